@@ -7,16 +7,23 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QUrl>
 
 #include "../mainwindow/scriptedprompter.h"
+#include "imagetool/frmenterparam.h"
 #include "imagetool/frmimage.h"
 #include "listfixture.h"
 #include "mainwindow/compilerviews.h"
 #include "mainwindow/form1.h"
 #include "mainwindow/modulechoice.h"
+#include "mainwindow/progressform.h"
 #include "platform/paths.h"
 
 namespace kelmore::imagetool {
@@ -82,6 +89,76 @@ TEST_F(ToolHook, compiler_reads_the_tools_list) {
   EXPECT_EQ(images.image(0).imgLabel, "Image0000");
   EXPECT_EQ(images.image(0).imgX, 64);
   window->menuClose_Click();
+}
+
+// Through the main window: images placed by the tool, a VRAM entry from the dialog, then a compile whose
+// CopyBmp sends each image's memory byte, address (low byte, bits 8..15), page, Y \ 8, X and Y \ 8.
+TEST_F(ToolHook, compile_copies_images_as_the_tool_placed_them) {
+  form->choice().cmbSeries->setCurrentText("PX-5200");
+  form->tbImage->trigger();
+  FrmImage* window = tool();
+  ASSERT_NE(window, nullptr);
+  // Two images of 32760 bytes fill pages 0 and 1; the third (16 bytes) fits page 0 no more and follows on
+  // page 1 at 32760 (&H7FF8). The last two go to RAM, one after the other.
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(dir.bmp("big0.bmp", 4095, 64))),
+                QUrl::fromLocalFile(QString::fromStdString(dir.bmp("big1.bmp", 4095, 64))),
+                QUrl::fromLocalFile(QString::fromStdString(dir.bmp("small.bmp", 16, 8))),
+                QUrl::fromLocalFile(QString::fromStdString(dir.bmp("ram0.bmp", 24, 16))),
+                QUrl::fromLocalFile(QString::fromStdString(dir.bmp("ram1.bmp", 8, 12)))});
+  window->dropFiles(-1, data);
+  ASSERT_EQ(window->list().count(), 5);
+  window->VScroll1->setValue(0);
+  for (int frame : {3, 4}) {
+    QComboBox* memory = window->frames[static_cast<std::size_t>(frame)].CmbPage;
+    memory->setCurrentIndex(memory->findText("RAM"));
+    window->CmbPage_Click(frame);
+  }
+  // A VRAM image entered in the append slot through the dialog.
+  QComboBox* slot = window->frames[5].CmbPage;
+  slot->setCurrentIndex(slot->findText("VRAM"));
+  QTimer::singleShot(0, window, [window] {
+    auto* dialog = window->findChild<FrmEnterParam*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->txtAdrs->setText("&H1234");
+    dialog->txtX->setText("240");
+    dialog->txtY->setText("64");
+    dialog->cmdOK->click();
+  });
+  window->CmbPage_Click(5);
+  ASSERT_EQ(window->list().count(), 6);
+  window->menuClose_Click();
+
+  form->source->setPlainText(
+      "Sub Start()\nCopyBmp Image0002\nCopyBmp Image0001\nCopyBmp Image0004\nCopyBmp Image0005\nEnd Sub");
+  form->menuCompilego_Click();
+  ASSERT_EQ(form->logWindow()->windowTitle(), "Compile completed.")
+      << form->logWindow()->logText().toStdString();
+  const std::string code = form->views().code->toPlainText().toStdString();
+  const std::string copies =
+      "50 23 3C 00 "
+      "1F 28 66 10 01 F8 7F 01 01 00 10 00 01 00 01 "  // Image0002: FROM, page 1 at &H7FF8, 16 x 8
+      "1F 28 66 10 01 00 00 01 08 00 FF 0F 08 00 01 "  // Image0001: FROM, page 1 at 0, 4095 x 64
+      "1F 28 66 10 00 30 00 00 01 00 08 00 01 00 01 "  // Image0004: RAM at 48, 8 x 12 (one band)
+      "1F 28 66 10 02 34 12 00 08 00 F0 00 08 00 01 "  // Image0005: VRAM at &H1234, 240 x 64
+      "45 44 42 4B ";
+  EXPECT_TRUE(code.ends_with(copies)) << code;
+
+  // A model chosen while the tool is closed places the images anew: page 0 of PX-B holds all three.
+  form->choice().cmbSeries->setCurrentText("PX-B");
+  form->source->setPlainText("Sub Start()\nCopyBmp Image0002\nEnd Sub");
+  form->menuCompilego_Click();
+  EXPECT_TRUE(form->views().code->toPlainText().toStdString().ends_with(
+      "50 23 0F 00 1F 28 66 10 01 F0 FF 00 01 00 10 00 01 00 01 45 44 42 4B "))
+      << form->views().code->toPlainText().toStdString();
+
+  // Labels are compared letter case included.
+  form->source->setPlainText("Sub Start()\nCopyBmp image0001\nEnd Sub");
+  form->menuCompilego_Click();
+  EXPECT_EQ(form->logWindow()->windowTitle(), "Compile failed.");
+  EXPECT_TRUE(form->logWindow()->logText().endsWith(
+      QStringLiteral("\r\n 1Row has undefiened Image Label. Compile is aborted.\r\n")))
+      << form->logWindow()->logText().toStdString();
 }
 
 TEST_F(ToolHook, quitting_asks_for_unsaved_images) {
