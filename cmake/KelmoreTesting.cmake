@@ -2,8 +2,9 @@
 # Builds one GoogleTest program and registers it with CTest. QT links a main that creates a QApplication;
 # OWN_MAIN is for a program that brings its own main (QTEST_MAIN, say). SERIAL is for a program that
 # measures real time: CTest runs it alone, so only the machine's other load can stretch what it measures. Each test gets config and data
-# folders of its own and the offscreen Qt platform, so no test touches the user's files or needs a display;
-# run by hand, the mains give a program temporary folders of its own.
+# folders of its own (KELMORE_TEST_HOME, which the mains turn into XDG_CONFIG_HOME and XDG_DATA_HOME) and
+# the offscreen Qt platform, so no test touches the user's files or needs a display; run by hand, the mains
+# give a program temporary folders of its own.
 function(kelmore_add_test)
   cmake_parse_arguments(T "QT;OWN_MAIN;SERIAL" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -25,7 +26,7 @@ function(kelmore_add_test)
   file(MAKE_DIRECTORY ${home}/config ${home}/data)
   add_test(NAME ${T_NAME} COMMAND ${T_NAME})
   set_tests_properties(${T_NAME} PROPERTIES TIMEOUT 300 ENVIRONMENT
-    "XDG_CONFIG_HOME=${home}/config;XDG_DATA_HOME=${home}/data;QT_QPA_PLATFORM=offscreen;KELMORE_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
+    "KELMORE_TEST_HOME=${home};QT_QPA_PLATFORM=offscreen;KELMORE_TEST_SOURCE_DIR=${CMAKE_CURRENT_SOURCE_DIR}")
   if(T_SERIAL)
     set_tests_properties(${T_NAME} PROPERTIES RUN_SERIAL TRUE)
   endif()
