@@ -89,12 +89,12 @@ class RecordReader {
     }
   }
 
-  // Closes the record; false when the list is full.
+  // Closes the record; false when reading stops here: the record was refused or the list is full.
   bool finish() {
-    if (!open_) return true;
+    if (!open_) return !refused_;
     open_ = false;
     if (ok_ && !sizeFits(record_.imgX, record_.imgY)) refuse(line_, tooLargeMessage());
-    if (!ok_) return true;
+    if (!ok_) return false;
     if (out_.records.size() >= static_cast<std::size_t>(ImageList::kImgMax)) {
       full_ = true;
       return false;
@@ -117,10 +117,14 @@ class RecordReader {
       set(*v);
     }
   }
+  // A refused record ends the reading: the images after it would stand in other places in a list that
+  // only looks whole.
   void refuse(int line, const std::string& text) {
-    if (!ok_) return;  // one message a record
+    if (refused_) return;  // one message a file
     ok_ = false;
+    refused_ = true;
     out_.messages.push_back("Line " + std::to_string(line) + ": " + text);
+    out_.messages.push_back("Images from line " + std::to_string(line_) + " on are not loaded.");
   }
 
   const std::filesystem::path& folder_;
@@ -129,6 +133,7 @@ class RecordReader {
   bool open_ = false;
   bool ok_ = true;
   bool full_ = false;
+  bool refused_ = false;
   int line_ = 0;
 };
 

@@ -5,8 +5,8 @@
 // "label = ", "File = ", "X = ", "Y = ", "Check = ", "Memory = ", "Address = ", and "EOF". A value is the
 // rest of the line after the first "=", trimmed. File is relative to the list's folder, written with "/"
 // and read with "/" or "\". The reader ignores unknown keys and lines without "=", accepts a missing
-// "EOF", takes at most 1000 images, and refuses a record whose numbers are out of range or whose memory
-// names no area, telling the line.
+// "EOF", takes at most 1000 images, and stops at a record whose numbers are out of range or whose memory
+// names no area, telling the line: the images from there on are not read.
 #pragma once
 
 #include <filesystem>
@@ -27,7 +27,7 @@ std::string cblText(const std::vector<ImageRecord>& records, const std::filesyst
 
 struct CblRead {
   std::vector<ImageRecord> records;
-  std::vector<std::string> messages;  // one a refusal; empty for a clean file
+  std::vector<std::string> messages;  // why the file was read only in part; empty when read whole
   bool isList = true;                 // false: the first line is not the list's
 };
 CblRead readCblText(std::string_view text, const std::filesystem::path& listFolder);

@@ -688,8 +688,11 @@ void FrmImage::menuOpen_Click() {
     return;
   }
   list_.assign(load.read.records);
-  fileName_ = path;
-  setWindowTitle(QString::fromLatin1(kCaption) + QStringLiteral(" - ") + QFileInfo(path).fileName());
+  // A list read only in part stays in view but is not that file: a Save would cut the file down to it.
+  const bool whole = load.read.messages.empty();
+  fileName_ = whole ? path : QString();
+  setWindowTitle(whole ? QString::fromLatin1(kCaption) + QStringLiteral(" - ") + QFileInfo(path).fileName()
+                       : QString::fromLatin1(kCaption));
   updateViewer();
   QStringList refused;
   for (const auto& text : load.read.messages) refused << QString::fromStdString(text);

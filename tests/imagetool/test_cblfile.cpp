@@ -97,13 +97,14 @@ const BadCase kBad[] = {
 
 class CblBad : public testing::TestWithParam<BadCase> {};
 
-TEST_P(CblBad, refuses_the_record_and_reads_the_others) {
+// Reading stops at the refused record: the list read is the part before it, and says so.
+TEST_P(CblBad, stops_at_the_refused_record) {
   const std::string text = std::string("*** image list ***\nNo = 1\n") + GetParam().record +
-                           "No = 2\nlabel = good\nX = 8\nY = 8\nEOF\nNo = 3\nlabel = after EOF\n";
+                           "No = 2\nlabel = good\nX = 8\nY = 8\nEOF\n";
   const CblRead read = readCblText(text, "/lists");
-  EXPECT_EQ(read.messages, (std::vector<std::string>{GetParam().message}));
-  ASSERT_EQ(read.records.size(), 1u);
-  EXPECT_EQ(read.records[0].imgLabel, "good");
+  EXPECT_EQ(read.messages,
+            (std::vector<std::string>{GetParam().message, "Images from line 2 on are not loaded."}));
+  EXPECT_TRUE(read.records.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(records, CblBad, testing::ValuesIn(kBad),

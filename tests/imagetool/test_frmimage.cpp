@@ -401,24 +401,52 @@ TEST_F(ToolWindow, new_asks_before_dropping_changes_and_forgets_the_name) {
   EXPECT_EQ(prompter.saveDialogs.size(), 2u);
 }
 
-TEST_F(ToolWindow, open_reads_the_list_and_tells_refused_records) {
-  const std::string text =
-      "*** image list ***\r\nNo = 1\r\nlabel = A\r\nFile = b0.bmp\r\nX = 128\r\nY = 64\r\n"
-      "Memory = from\r\nNo = 2\r\nX = 99999\r\nEOF\r\n";
+// A list read only in part stays in view, but the window is not bound to its file: no name in the caption,
+// and Save asks for a name instead of cutting the file down to what was read.
+struct PartCase {
+  const char* name;
+  const char* records;  // after the first line
+  int kept;
+  const char* message;
+};
+const PartCase kParts[] = {
+    {"bad_line_in_a_later_entry",
+     "No = 1\r\nlabel = A\r\nFile = b0.bmp\r\nX = 128\r\nY = 64\r\nMemory = from\r\n"
+     "No = 2\r\nlabel = B\r\nX = 99999\r\nNo = 3\r\nlabel = C\r\nEOF\r\n",
+     1, "Line 10: X = 99999 is out of range.\nImages from line 8 on are not loaded."},
+    {"bad_line_in_the_first_entry",
+     "No = 1\r\nlabel = A\r\nX = 16\r\nY = 6x4\r\nNo = 2\r\nlabel = B\r\nEOF\r\n", 0,
+     "Line 5: Y = 6x4 is not a number.\nImages from line 2 on are not loaded."},
+};
+
+class PartlyRead : public ToolWindow, public testing::WithParamInterface<PartCase> {};
+
+TEST_P(PartlyRead, is_not_taken_as_the_open_file) {
+  const PartCase& c = GetParam();
+  const std::string text = std::string("*** image list ***\r\n") + c.records;
   const std::string list = dir.text("l.cbl", text);
   bitmaps(1);
   prompter.fileNames = {QString::fromStdString(list)};
   window->menuOpen_Click();
-  ASSERT_EQ(window->list().count(), 1);
-  EXPECT_EQ(frame(0).FileName->text(), "b0.bmp");
-  EXPECT_EQ(frame(0).CmbPage->currentText(), "FROM");
-  EXPECT_EQ(window->windowTitle(), "Image Label List - l.cbl");
-  EXPECT_EQ(prompter.texts(), (QStringList{"Line 9: X = 99999 is out of range."}));
-  EXPECT_TRUE(frame(0).Image->property("loaded").toBool());
+  ASSERT_EQ(window->list().count(), c.kept);
+  if (c.kept > 0) {
+    EXPECT_EQ(frame(0).FileName->text(), "b0.bmp");
+    EXPECT_TRUE(frame(0).Image->property("loaded").toBool());
+  }
+  EXPECT_EQ(prompter.texts(), QStringList{c.message});
+  EXPECT_EQ(window->windowTitle(), "Image Label List");
+  EXPECT_EQ(window->listFileName(), "");
+  // Save asks for a name; cancelled, the file stays whole.
+  window->menuSave_Click();
+  EXPECT_EQ(prompter.saveDialogs.size(), 1u);
+  EXPECT_EQ(platform::readRegularFile(list, 1 << 16).bytes, text);
   // Quitting with the list unchanged asks nothing.
   EXPECT_TRUE(window->queryQuit());
   EXPECT_EQ(prompter.boxes.size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(frmimage, PartlyRead, testing::ValuesIn(kParts),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(ToolWindow, double_click_opens_the_bitmap) {
   drop(window.get(), bitmaps(1));
