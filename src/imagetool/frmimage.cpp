@@ -708,11 +708,10 @@ void FrmImage::menuSave_Click() {
 }
 
 void FrmImage::menuSaveAs_Click() {
-  QString path = host_.prompter->saveFileName(this, QStringLiteral("Save As"),
-                                              fileName_.isEmpty() ? QDir::homePath() : fileName_,
-                                              QString::fromLatin1(kListFilter));
+  const QString path = host_.prompter->saveFileName(
+      this, QStringLiteral("Save As"), fileName_.isEmpty() ? QDir::homePath() : fileName_,
+      QString::fromLatin1(kListFilter), {}, QStringLiteral("cbl"));
   if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".cbl");
   saveTo(path);
 }
 

@@ -448,6 +448,68 @@ TEST_P(PartlyRead, is_not_taken_as_the_open_file) {
 INSTANTIATE_TEST_SUITE_P(frmimage, PartlyRead, testing::ValuesIn(kParts),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// Save As, from the menu or from the question about a changed list: the name typed gets ".cbl" when it
+// has no ending, and a file of the name written is replaced only after a question that names that file;
+// No goes back to the dialog.
+enum class SaveVia { SaveAs, ChangedListQuestion };
+struct ListSaveAsCase {
+  const char* name;
+  SaveVia via;
+  const char* typed;
+  const char* existing;  // an older list there; "" for none
+  bool replace;          // the answer to the question about it
+  const char* written;   // the list file written; "" when none
+};
+const ListSaveAsCase kListSaveAs[] = {
+    {"new_name_gets_the_ending", SaveVia::SaveAs, "mine", "", false, "mine.cbl"},
+    {"other_ending_kept", SaveVia::SaveAs, "mine.txt", "", false, "mine.txt"},
+    {"typed_without_ending_replaces_on_yes", SaveVia::SaveAs, "old", "old.cbl", true, "old.cbl"},
+    {"typed_without_ending_kept_on_no", SaveVia::SaveAs, "old", "old.cbl", false, ""},
+    {"typed_with_ending_kept_on_no", SaveVia::SaveAs, "old.cbl", "old.cbl", false, ""},
+    {"changed_list_replaces_on_yes", SaveVia::ChangedListQuestion, "old", "old.cbl", true, "old.cbl"},
+    {"changed_list_kept_on_no", SaveVia::ChangedListQuestion, "old", "old.cbl", false, ""},
+};
+
+class ListSaveAs : public ToolWindow, public testing::WithParamInterface<ListSaveAsCase> {};
+
+TEST_P(ListSaveAs, asks_about_the_very_file_it_writes) {
+  const ListSaveAsCase& c = GetParam();
+  const std::string older = "*** image list ***\r\nEOF\r\n";
+  if (*c.existing) dir.text(c.existing, older);
+  drop(window.get(), bitmaps(1));
+  prompter.fileNames = {QString::fromStdString((dir.root() / c.typed).string())};  // then cancelled
+  if (c.via == SaveVia::ChangedListQuestion) prompter.answers.push_back(QMessageBox::Yes);
+  prompter.answers.push_back(c.replace ? QMessageBox::Yes : QMessageBox::No);
+  if (c.via == SaveVia::SaveAs)
+    window->menuSaveAs_Click();
+  else
+    window->menuNew_Click();
+
+  QStringList questions;
+  for (const auto& text : prompter.texts())
+    if (text.endsWith("Do you want to replace it?")) questions << text;
+  if (*c.existing) {
+    EXPECT_EQ(questions, QStringList{QString::fromStdString((dir.root() / c.existing).string()) +
+                                     " already exists.\nDo you want to replace it?"});
+  } else {
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(" | ").toStdString();
+  }
+  if (*c.written) {
+    const CblLoad load = loadImageList(dir.root() / c.written);
+    EXPECT_EQ(load.error, "");
+    EXPECT_EQ(load.read.records.size(), 1u);
+    EXPECT_EQ(prompter.saveDialogs.size(), 1u);
+  } else {
+    EXPECT_EQ(platform::readRegularFile(dir.root() / c.existing, 1 << 16).bytes, older);
+    EXPECT_EQ(prompter.saveDialogs.size(), 2u);
+    EXPECT_EQ(window->listFileName(), "");
+    EXPECT_EQ(window->list().count(), 1);  // New did not go on
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(frmimage, ListSaveAs, testing::ValuesIn(kListSaveAs),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(ToolWindow, double_click_opens_the_bitmap) {
   drop(window.get(), bitmaps(1));
   window->Frame_DblClick(0);
