@@ -10,6 +10,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +39,17 @@ struct CblLoad {
   std::string error;  // the file could not be read, or is no image list
 };
 CblLoad loadImageList(const std::filesystem::path& file);
-// With `withBmp` every bitmap is copied beside the list first (a copy onto itself is skipped).
-platform::WriteResult saveImageList(const std::vector<ImageRecord>& records,
-                                    const std::filesystem::path& file, bool withBmp);
+// Asked before a bitmap's copy would replace `existing`, a file of its name beside the list that is neither
+// that bitmap nor the same bytes; false keeps the file.
+using ReplaceQuestion = std::function<bool(const std::filesystem::path& existing)>;
+struct CblSave {
+  platform::WriteResult written;
+  std::vector<std::filesystem::path> notCopied;  // bitmaps whose copy the user declined
+};
+// With `withBmp` every bitmap is copied beside the list first, after every question was answered; the
+// list names each copy beside it and each bitmap not copied where it is.
+CblSave saveImageList(const std::vector<ImageRecord>& records, const std::filesystem::path& file,
+                      bool withBmp, const ReplaceQuestion& mayReplace);
 
 // imgpath.tmp in the configuration folder: line 1 the list file name, line 2 "Y" or "N" for "with BMP".
 struct ImgPath {

@@ -716,15 +716,24 @@ void FrmImage::menuSaveAs_Click() {
 }
 
 bool FrmImage::saveTo(const QString& path) {
-  const platform::WriteResult written =
-      saveImageList(list_.entries(), platform::absolutePath(path.toStdString()), WithBMP->isChecked());
-  if (!written.ok) {
-    host_.prompter->message(this, QString::fromStdString(written.error), {}, QMessageBox::Warning);
+  const CblSave saved =
+      saveImageList(list_.entries(), platform::absolutePath(path.toStdString()), WithBMP->isChecked(),
+                    [this](const std::filesystem::path& existing) {
+                      return host_.prompter->mayReplace(this, {}, QString::fromStdString(existing.string()));
+                    });
+  if (!saved.written.ok) {
+    host_.prompter->message(this, QString::fromStdString(saved.written.error), {}, QMessageBox::Warning);
     return false;
   }
   list_.markSaved();
   fileName_ = path;
   setWindowTitle(QString::fromLatin1(kCaption) + QStringLiteral(" - ") + QFileInfo(path).fileName());
+  if (!saved.notCopied.empty()) {
+    QString text = QStringLiteral("These bitmaps are not copied beside the list:");
+    for (const auto& source : saved.notCopied)
+      text += QLatin1Char('\n') + QString::fromStdString(source.string());
+    host_.prompter->message(this, text);
+  }
   return true;
 }
 

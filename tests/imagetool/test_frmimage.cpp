@@ -510,6 +510,29 @@ TEST_P(ListSaveAs, asks_about_the_very_file_it_writes) {
 INSTANTIATE_TEST_SUITE_P(frmimage, ListSaveAs, testing::ValuesIn(kListSaveAs),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// "with BMP" meets another bitmap of the same name in the list's folder: it stays unless the user agrees,
+// and the list names the bitmap that was not copied where it is.
+TEST_F(ToolWindow, with_bmp_keeps_another_bitmap_of_the_name_on_no) {
+  const std::string source = dir.bmp("pics/logo.bmp", 16, 8);
+  const std::string other = dir.bmp("lists/logo.bmp", 8, 8);
+  const std::string otherBytes = platform::readRegularFile(other, 1 << 16).bytes;
+  drop(window.get(), {source});
+  window->WithBMP->setChecked(true);
+  const std::filesystem::path list = dir.root() / "lists" / "new.cbl";
+  prompter.fileNames = {QString::fromStdString(list.string())};
+  prompter.answers = {QMessageBox::No};
+  window->menuSaveAs_Click();
+  EXPECT_EQ(
+      prompter.texts(),
+      (QStringList{QString::fromStdString(other) + " already exists.\nDo you want to replace it?",
+                   "These bitmaps are not copied beside the list:\n" + QString::fromStdString(source)}));
+  EXPECT_EQ(platform::readRegularFile(other, 1 << 16).bytes, otherBytes);
+  EXPECT_EQ(window->listFileName(), QString::fromStdString(list.string()));
+  const CblLoad load = loadImageList(list);
+  ASSERT_EQ(load.read.records.size(), 1u);
+  EXPECT_EQ(load.read.records[0].imgPath, source);
+}
+
 TEST_F(ToolWindow, double_click_opens_the_bitmap) {
   drop(window.get(), bitmaps(1));
   window->Frame_DblClick(0);
