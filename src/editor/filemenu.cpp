@@ -61,7 +61,8 @@ class FileMenu::Dialogs : public SourcePrompter {
     prompter_.message(window_, fromStd(text), fromStd(title), widgets::qtIcon(icon));
   }
   std::optional<std::string> saveFileName(const std::string& folder) override {
-    const QString name = prompter_.saveFileName(window_, {}, fromStd(folder), kFilter);
+    const QString name =
+        prompter_.saveFileName(window_, {}, fromStd(folder), kFilter, {}, QStringLiteral("tvr"));
     if (name.isEmpty()) return std::nullopt;
     return name.toStdString();
   }

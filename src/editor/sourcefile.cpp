@@ -74,14 +74,6 @@ bool hasTvrExtension(std::string_view name) {
   return endsWithIgnoringCase(name, ".tvr");
 }
 
-std::string withTvrExtension(std::string_view name) {
-  const std::size_t slash = name.find_last_of('/');
-  const std::string_view file = slash == std::string_view::npos ? name : name.substr(slash + 1);
-  std::string named(name);
-  if (!file.empty() && file.find('.') == std::string_view::npos) named += ".tvr";
-  return named;
-}
-
 std::vector<LostCharacter> unencodableCharacters(std::string_view text) {
   std::vector<LostCharacter> lost;
   int line = 1;

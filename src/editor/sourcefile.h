@@ -38,9 +38,6 @@ std::filesystem::path tmpSourcePath();
 // True when the last four characters are ".tvr" in any case.
 bool hasTvrExtension(std::string_view name);
 
-// `name` with ".tvr" added when its file name has no ending at all; any other name as it is.
-std::string withTvrExtension(std::string_view name);
-
 // A character of a source that the code page lacks, which a save writes as "?".
 struct LostCharacter {
   int line;               // 1-based

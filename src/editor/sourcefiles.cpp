@@ -126,9 +126,9 @@ bool SourceFiles::confirmLostCharacters(const std::string& text) {
 }
 
 std::optional<std::string> SourceFiles::chooseSaveName() {
-  const std::optional<std::string> chosen = prompter_.saveFileName(currentDir_);
-  if (!chosen || chosen->empty()) return std::nullopt;
-  return withTvrExtension(*chosen);
+  std::optional<std::string> chosen = prompter_.saveFileName(currentDir_);
+  if (chosen && chosen->empty()) chosen.reset();
+  return chosen;
 }
 
 bool SourceFiles::promptToSave() {

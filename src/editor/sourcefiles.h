@@ -37,6 +37,8 @@ class SourcePrompter {
   virtual bool askYesNo(const std::string& text, const std::string& title) = 0;
   // An empty title is the application's.
   virtual void showMessage(const std::string& text, const std::string& title, BoxIcon icon) = 0;
+  // The name a save writes to: ".tvr" added to a name typed without an ending, and a file of that name
+  // replaced only after the user said so.
   virtual std::optional<std::string> saveFileName(const std::string& folder) = 0;
   virtual std::optional<std::string> openFileName(const std::string& folder) = 0;
 };
@@ -98,7 +100,7 @@ class SourceFiles {
  private:
   bool promptToSave();  // true: go on with the command
   bool confirmLostCharacters(const std::string& text);
-  std::optional<std::string> chooseSaveName();  // with ".tvr" added to a name typed without an ending
+  std::optional<std::string> chooseSaveName();
   void loadTemplate(const char* name);
   void name(const std::string& fileName);
   void setCurrentDir(const std::string& path);

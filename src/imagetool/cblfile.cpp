@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "common/text.h"
 #include "imagetool/imagefile.h"
@@ -89,12 +90,12 @@ class RecordReader {
     }
   }
 
-  // Closes the record; false when the list is full.
+  // Closes the record; false when reading stops here: the record was refused or the list is full.
   bool finish() {
-    if (!open_) return true;
+    if (!open_) return !refused_;
     open_ = false;
     if (ok_ && !sizeFits(record_.imgX, record_.imgY)) refuse(line_, tooLargeMessage());
-    if (!ok_) return true;
+    if (!ok_) return false;
     if (out_.records.size() >= static_cast<std::size_t>(ImageList::kImgMax)) {
       full_ = true;
       return false;
@@ -117,10 +118,14 @@ class RecordReader {
       set(*v);
     }
   }
+  // A refused record ends the reading: the images after it would stand in other places in a list that
+  // only looks whole.
   void refuse(int line, const std::string& text) {
-    if (!ok_) return;  // one message a record
+    if (refused_) return;  // one message a file
     ok_ = false;
+    refused_ = true;
     out_.messages.push_back("Line " + std::to_string(line) + ": " + text);
+    out_.messages.push_back("Images from line " + std::to_string(line_) + " on are not loaded.");
   }
 
   const std::filesystem::path& folder_;
@@ -129,6 +134,7 @@ class RecordReader {
   bool open_ = false;
   bool ok_ = true;
   bool full_ = false;
+  bool refused_ = false;
   int line_ = 0;
 };
 
@@ -197,30 +203,55 @@ CblLoad loadImageList(const std::filesystem::path& file) {
   return load;
 }
 
-platform::WriteResult saveImageList(const std::vector<ImageRecord>& records,
-                                    const std::filesystem::path& file, bool withBmp) {
+CblSave saveImageList(const std::vector<ImageRecord>& records, const std::filesystem::path& file,
+                      bool withBmp, const ReplaceQuestion& mayReplace) {
   const std::filesystem::path folder = file.parent_path();
-  if (withBmp) {
-    // Copies are named bare: two different bitmaps of one name cannot both stand beside the list.
-    std::map<std::string, std::filesystem::path> sources;
-    for (const auto& r : records) {
-      if (r.imgPath.empty()) continue;
-      const std::filesystem::path source = std::filesystem::path(r.imgPath).lexically_normal();
-      const auto [it, added] = sources.try_emplace(fileNamePart(r.imgPath), source);
-      if (!added && it->second != source)
-        return {false, it->first + ": two bitmaps of this name cannot be copied beside the list"};
-    }
-    for (const auto& [name, source] : sources) {
-      const std::filesystem::path target = folder / name;
-      std::error_code ec;
-      if (std::filesystem::equivalent(source, target, ec)) continue;
-      const platform::FileRead bytes = platform::readRegularFile(source, kMaxBitmapFileBytes);
-      if (!bytes.ok()) return {false, bytes.message};
-      const platform::WriteResult copied = platform::writeFileAtomic(target, bytes.bytes);
-      if (!copied.ok) return copied;
-    }
+  if (!withBmp) return {platform::writeFileAtomic(file, cblText(records, folder, false)), {}};
+
+  // Copies are named bare: two different bitmaps of one name cannot both stand beside the list.
+  std::map<std::string, std::filesystem::path> sources;
+  for (const auto& r : records) {
+    if (r.imgPath.empty()) continue;
+    const std::filesystem::path source = std::filesystem::path(r.imgPath).lexically_normal();
+    const auto [it, added] = sources.try_emplace(fileNamePart(r.imgPath), source);
+    if (!added && it->second != source)
+      return {{false, it->first + ": two bitmaps of this name cannot be copied beside the list"}, {}};
   }
-  return platform::writeFileAtomic(file, cblText(records, folder, withBmp));
+  // Every question comes before the first write. A file that is the bitmap itself, or holds its bytes,
+  // needs no copy; another file of its name is the user's and stays unless they agree.
+  CblSave save;
+  std::set<std::string> kept;
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> copies;  // source, target
+  for (const auto& [name, source] : sources) {
+    const std::filesystem::path target = folder / name;
+    std::error_code ec;
+    if (std::filesystem::equivalent(source, target, ec)) continue;
+    if (std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found) {
+      const platform::FileRead bytes = platform::readRegularFile(source, kMaxBitmapFileBytes);
+      if (!bytes.ok()) return {{false, bytes.message}, {}};
+      const platform::FileRead standing = platform::readRegularFile(target, kMaxBitmapFileBytes);
+      if (standing.ok() && standing.bytes == bytes.bytes) continue;
+      if (!mayReplace(target)) {
+        kept.insert(name);
+        save.notCopied.push_back(source);
+        continue;
+      }
+    }
+    copies.emplace_back(source, target);
+  }
+  for (const auto& [source, target] : copies) {
+    const platform::FileRead bytes = platform::readRegularFile(source, kMaxBitmapFileBytes);
+    if (!bytes.ok()) return {{false, bytes.message}, {}};
+    const platform::WriteResult copied = platform::writeFileAtomic(target, bytes.bytes);
+    if (!copied.ok) return {copied, {}};
+  }
+  std::vector<ImageRecord> listed = records;
+  for (ImageRecord& r : listed) {
+    const std::string name = fileNamePart(r.imgPath);
+    if (!r.imgPath.empty() && !kept.contains(name)) r.imgPath = (folder / name).string();
+  }
+  save.written = platform::writeFileAtomic(file, cblText(listed, folder, false));
+  return save;
 }
 
 ImgPath readImgPath() {

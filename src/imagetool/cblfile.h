@@ -5,11 +5,12 @@
 // "label = ", "File = ", "X = ", "Y = ", "Check = ", "Memory = ", "Address = ", and "EOF". A value is the
 // rest of the line after the first "=", trimmed. File is relative to the list's folder, written with "/"
 // and read with "/" or "\". The reader ignores unknown keys and lines without "=", accepts a missing
-// "EOF", takes at most 1000 images, and refuses a record whose numbers are out of range or whose memory
-// names no area, telling the line.
+// "EOF", takes at most 1000 images, and stops at a record whose numbers are out of range or whose memory
+// names no area, telling the line: the images from there on are not read.
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +28,7 @@ std::string cblText(const std::vector<ImageRecord>& records, const std::filesyst
 
 struct CblRead {
   std::vector<ImageRecord> records;
-  std::vector<std::string> messages;  // one a refusal; empty for a clean file
+  std::vector<std::string> messages;  // why the file was read only in part; empty when read whole
   bool isList = true;                 // false: the first line is not the list's
 };
 CblRead readCblText(std::string_view text, const std::filesystem::path& listFolder);
@@ -38,9 +39,17 @@ struct CblLoad {
   std::string error;  // the file could not be read, or is no image list
 };
 CblLoad loadImageList(const std::filesystem::path& file);
-// With `withBmp` every bitmap is copied beside the list first (a copy onto itself is skipped).
-platform::WriteResult saveImageList(const std::vector<ImageRecord>& records,
-                                    const std::filesystem::path& file, bool withBmp);
+// Asked before a bitmap's copy would replace `existing`, a file of its name beside the list that is neither
+// that bitmap nor the same bytes; false keeps the file.
+using ReplaceQuestion = std::function<bool(const std::filesystem::path& existing)>;
+struct CblSave {
+  platform::WriteResult written;
+  std::vector<std::filesystem::path> notCopied;  // bitmaps whose copy the user declined
+};
+// With `withBmp` every bitmap is copied beside the list first, after every question was answered; the
+// list names each copy beside it and each bitmap not copied where it is.
+CblSave saveImageList(const std::vector<ImageRecord>& records, const std::filesystem::path& file,
+                      bool withBmp, const ReplaceQuestion& mayReplace);
 
 // imgpath.tmp in the configuration folder: line 1 the list file name, line 2 "Y" or "N" for "with BMP".
 struct ImgPath {

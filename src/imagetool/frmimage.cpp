@@ -688,8 +688,11 @@ void FrmImage::menuOpen_Click() {
     return;
   }
   list_.assign(load.read.records);
-  fileName_ = path;
-  setWindowTitle(QString::fromLatin1(kCaption) + QStringLiteral(" - ") + QFileInfo(path).fileName());
+  // A list read only in part stays in view but is not that file: a Save would cut the file down to it.
+  const bool whole = load.read.messages.empty();
+  fileName_ = whole ? path : QString();
+  setWindowTitle(whole ? QString::fromLatin1(kCaption) + QStringLiteral(" - ") + QFileInfo(path).fileName()
+                       : QString::fromLatin1(kCaption));
   updateViewer();
   QStringList refused;
   for (const auto& text : load.read.messages) refused << QString::fromStdString(text);
@@ -705,24 +708,32 @@ void FrmImage::menuSave_Click() {
 }
 
 void FrmImage::menuSaveAs_Click() {
-  QString path = host_.prompter->saveFileName(this, QStringLiteral("Save As"),
-                                              fileName_.isEmpty() ? QDir::homePath() : fileName_,
-                                              QString::fromLatin1(kListFilter));
+  const QString path = host_.prompter->saveFileName(
+      this, QStringLiteral("Save As"), fileName_.isEmpty() ? QDir::homePath() : fileName_,
+      QString::fromLatin1(kListFilter), {}, QStringLiteral("cbl"));
   if (path.isEmpty()) return;
-  if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".cbl");
   saveTo(path);
 }
 
 bool FrmImage::saveTo(const QString& path) {
-  const platform::WriteResult written =
-      saveImageList(list_.entries(), platform::absolutePath(path.toStdString()), WithBMP->isChecked());
-  if (!written.ok) {
-    host_.prompter->message(this, QString::fromStdString(written.error), {}, QMessageBox::Warning);
+  const CblSave saved =
+      saveImageList(list_.entries(), platform::absolutePath(path.toStdString()), WithBMP->isChecked(),
+                    [this](const std::filesystem::path& existing) {
+                      return host_.prompter->mayReplace(this, {}, QString::fromStdString(existing.string()));
+                    });
+  if (!saved.written.ok) {
+    host_.prompter->message(this, QString::fromStdString(saved.written.error), {}, QMessageBox::Warning);
     return false;
   }
   list_.markSaved();
   fileName_ = path;
   setWindowTitle(QString::fromLatin1(kCaption) + QStringLiteral(" - ") + QFileInfo(path).fileName());
+  if (!saved.notCopied.empty()) {
+    QString text = QStringLiteral("These bitmaps are not copied beside the list:");
+    for (const auto& source : saved.notCopied)
+      text += QLatin1Char('\n') + QString::fromStdString(source.string());
+    host_.prompter->message(this, text);
+  }
   return true;
 }
 

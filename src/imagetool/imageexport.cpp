@@ -238,8 +238,8 @@ ExportResult exportImagesToFile(const std::filesystem::path& path, const ExportS
                                 const std::function<void(int imagesDone)>& imageDone) {
   ExportResult result = exportImages(source, areas, clock, imageDone);
   if (!result.ok()) return result;
-  if (!platform::writeFileAtomic(path, result.text).ok)
-    return ExportResult{{}, 0, std::string(kFileWriteError)};
+  if (const platform::WriteResult written = platform::writeFileAtomic(path, result.text); !written.ok)
+    return ExportResult{{}, 0, std::string(kFileWriteError) + " " + written.error};
   return result;
 }
 

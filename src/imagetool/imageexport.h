@@ -70,7 +70,7 @@ ExportResult exportImages(const ExportSource& source, const ExportAreas& areas, 
                           const std::function<void(int imagesDone)>& imageDone = {});
 
 // exportImages, then the text through the atomic write: a failed write leaves any old file as it was and
-// fails the export with "File write error.".
+// fails the export with "File write error." followed by the system's reason.
 ExportResult exportImagesToFile(const std::filesystem::path& path, const ExportSource& source,
                                 const ExportAreas& areas, const ExportClock& clock,
                                 const std::function<void(int imagesDone)>& imageDone = {});

@@ -95,9 +95,17 @@ WriteResult rewriteInPlace(const std::filesystem::path& target, const char* stag
 WriteResult writeFileAtomic(const std::filesystem::path& requested, std::string_view bytes) {
   ignoreFileSizeSignal();
   const std::filesystem::path target = linkTarget(requested);
+  struct stat old {};
+  const bool exists = ::stat(target.c_str(), &old) == 0;
   // A device, a FIFO or a folder is never replaced by a file (a Config.dat linked to /dev/zero, say).
-  if (struct stat found{}; ::stat(target.c_str(), &found) == 0 && !S_ISREG(found.st_mode))
-    return {false, target.string() + ": not a regular file"};
+  if (exists && !S_ISREG(old.st_mode)) return {false, target.string() + ": not a regular file"};
+  // The rename needs only the folder's permission: a file the user may not write is refused here, as the
+  // write itself would be, rather than replaced behind its protection.
+  if (exists) {
+    const int probe = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (probe < 0) return {false, failure(target.string(), errno)};
+    ::close(probe);
+  }
   const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
   std::string hidden = ".";
   hidden += target.filename().string();
@@ -109,8 +117,6 @@ WriteResult writeFileAtomic(const std::filesystem::path& requested, std::string_
   if (fd < 0) return {false, failure(target.string(), errno)};
 
   // Keep the permissions of the file being replaced; a new file gets the usual ones.
-  struct stat old {};
-  const bool exists = ::stat(target.c_str(), &old) == 0;
   mode_t mode = 0666;
   if (exists) {
     mode = old.st_mode & 07777;
@@ -133,7 +139,7 @@ WriteResult writeFileAtomic(const std::filesystem::path& requested, std::string_
     ::unlink(name.data());
     return {false, failure(target.string(), error)};
   }
-  if (exists && S_ISREG(old.st_mode) && old.st_nlink > 1) return rewriteInPlace(target, name.data(), bytes);
+  if (exists && old.st_nlink > 1) return rewriteInPlace(target, name.data(), bytes);
   if (::rename(name.data(), target.c_str()) != 0) {
     const int error = errno;
     ::unlink(name.data());

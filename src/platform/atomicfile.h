@@ -5,7 +5,8 @@
 // what failed, for the caller to report. Nothing counts as saved unless `ok` is true. A symbolic link is
 // followed: the file it points to is replaced and the link stays. A file with other hard links is
 // rewritten in place, after the new bytes were written out once beside it, so no name is split off. What is
-// not a regular file (a device, a FIFO, a folder) is never replaced.
+// not a regular file (a device, a FIFO, a folder) is never replaced, nor a file the caller may not write
+// (its error the system's reason, "path: Permission denied").
 #pragma once
 
 #include <filesystem>

@@ -28,8 +28,18 @@ class Prompter {
   // the save dialog starts with (empty: the first).
   virtual QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                                const QString& filter) = 0;
-  virtual QString saveFileName(QWidget* parent, const QString& caption, const QString& dir,
-                               const QString& filter, const QString& selectedFilter = {}) = 0;
+  // The save dialog alone, as the user leaves it: it asks nothing about a file that exists. Saves go
+  // through saveFileName, which asks about the very name written.
+  virtual QString saveDialog(QWidget* parent, const QString& caption, const QString& dir,
+                             const QString& filter, const QString& selectedFilter) = 0;
+
+  // The name a save writes to. A name typed without an ending gets "." + `suffix` (when one is given); an
+  // existing file of the name that results is replaced only after a question that names it, and No goes
+  // back to the dialog. Empty: the user cancelled.
+  QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                       const QString& selectedFilter = {}, const QString& suffix = {});
+  // The question before a save replaces `path`: true for Yes.
+  bool mayReplace(QWidget* parent, const QString& title, const QString& path);
   // The open dialog with several files allowed; `selectedFilter` as for the save dialog. A prompter that
   // offers one file at a time answers with that one.
   virtual QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
@@ -53,8 +63,8 @@ class QtPrompter : public Prompter {
                                   const QString& text, QMessageBox::StandardButtons buttons) override;
   QString openFileName(QWidget* parent, const QString& caption, const QString& dir,
                        const QString& filter) override;
-  QString saveFileName(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
-                       const QString& selectedFilter = {}) override;
+  QString saveDialog(QWidget* parent, const QString& caption, const QString& dir, const QString& filter,
+                     const QString& selectedFilter) override;
   QStringList openFileNames(QWidget* parent, const QString& caption, const QString& dir,
                             const QString& filter, const QString& selectedFilter = {}) override;
 };

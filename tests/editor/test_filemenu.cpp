@@ -116,6 +116,73 @@ TEST_F(Menu, close_question_cancel_keeps_the_window_and_save_as_writes) {
   EXPECT_EQ(window.windowTitle(), "Macro-Editor" + path("b.tvr"));
 }
 
+// Save As, from the menu or from the question about unsaved changes: the name typed gets ".tvr" when it
+// has no ending, and a file of the name written is replaced only after a question that names that file;
+// No goes back to the dialog.
+enum class Via { SaveAs, SaveChangeQuestion };
+struct SaveAsCase {
+  const char* name;
+  Via via;
+  const char* typed;
+  const char* existing;  // holds "old" before the save; "" for none
+  bool replace;          // the answer to the question about it
+  const char* written;   // the file the text went to; "" when none
+};
+const SaveAsCase kSaveAs[] = {
+    {"new_name_gets_the_ending", Via::SaveAs, "prog", "", false, "prog.tvr"},
+    {"other_ending_kept", Via::SaveAs, "prog.txt", "", false, "prog.txt"},
+    {"ending_in_any_case_kept", Via::SaveAs, "prog.TVR", "", false, "prog.TVR"},
+    {"dot_in_the_folder_only", Via::SaveAs, "v1.d/prog", "", false, "v1.d/prog.tvr"},
+    {"typed_without_ending_replaces_on_yes", Via::SaveAs, "a", "a.tvr", true, "a.tvr"},
+    {"typed_without_ending_kept_on_no", Via::SaveAs, "a", "a.tvr", false, ""},
+    {"typed_with_ending_kept_on_no", Via::SaveAs, "a.tvr", "a.tvr", false, ""},
+    {"save_change_replaces_on_yes", Via::SaveChangeQuestion, "a", "a.tvr", true, "a.tvr"},
+    {"save_change_kept_on_no", Via::SaveChangeQuestion, "a", "a.tvr", false, ""},
+};
+
+class SaveAs : public Menu, public testing::WithParamInterface<SaveAsCase> {};
+
+TEST_P(SaveAs, asks_about_the_very_file_it_writes) {
+  const SaveAsCase& c = GetParam();
+  fs::create_directories(dir / "v1.d");
+  fs::remove(dir / "a.tvr");
+  if (*c.existing) std::ofstream(dir / c.existing, std::ios::binary) << "old";
+  editor->setDocumentText(QStringLiteral("Cls"));
+  prompter.fileNames << path(c.typed);  // then the dialog again, cancelled
+  if (c.via == Via::SaveChangeQuestion) prompter.answers.push_back(QMessageBox::Yes);
+  prompter.answers.push_back(c.replace ? QMessageBox::Yes : QMessageBox::No);
+  if (c.via == Via::SaveAs)
+    menu->menuAdd->trigger();
+  else
+    menu->menuWhite->trigger();
+
+  QStringList questions;
+  for (const auto& box : prompter.boxes)
+    if (box.text.endsWith("Do you want to replace it?")) questions << box.text;
+  if (*c.existing) {
+    EXPECT_EQ(questions, QStringList{path(c.existing) + " already exists.\nDo you want to replace it?"});
+  } else {
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(" | ").toStdString();
+  }
+  if (*c.written) {
+    std::ifstream in(dir / c.written, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "Cls");
+    EXPECT_EQ(prompter.saveDialogs.size(), 1u);
+    if (c.via == Via::SaveAs) {
+      EXPECT_EQ(window.windowTitle(), "Macro-Editor" + path(c.written));
+    }
+  } else {
+    std::ifstream in(dir / c.existing, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old");
+    EXPECT_EQ(prompter.saveDialogs.size(), 2u);
+    EXPECT_EQ(window.windowTitle(), "Macro-EditorNew.tvr");
+    EXPECT_EQ(editor->sourceText(), "Cls");  // New did not go on
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(filemenu, SaveAs, testing::ValuesIn(kSaveAs),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST_F(Menu, pop_up_help_entry_switches_the_hints) {
   EXPECT_TRUE(menu->menuPop->isChecked());
   menu->menuPop->trigger();

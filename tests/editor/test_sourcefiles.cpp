@@ -301,21 +301,6 @@ TEST_F(Files, save_as_then_save_write_the_named_file) {
   EXPECT_FALSE(files->isChanged());
 }
 
-TEST_F(Files, save_as_adds_tvr_to_a_name_typed_without_an_ending) {
-  const std::pair<std::string, std::string> names[] = {{"prog", "prog.tvr"},
-                                                       {"prog.txt", "prog.txt"},
-                                                       {"prog.TVR", "prog.TVR"},
-                                                       {"v1.d/prog", "v1.d/prog.tvr"}};
-  pane.value = "Cls\n";
-  fs::create_directories(dir / "v1.d");
-  for (const auto& [typed, saved] : names) {
-    prompter.saveName = path(typed.c_str());
-    files->menuAdd_Click();
-    EXPECT_EQ(files->fileName(), path(saved.c_str()));
-    EXPECT_EQ(readBytes(dir / saved), "Cls\r\n") << typed;
-  }
-}
-
 TEST_F(Files, characters_the_code_page_lacks_are_named_before_the_save) {
   pane.value = "Print \"1 €\"\nCls\n' ™ and ™\n";
   prompter.saveName = path("euro.tvr");

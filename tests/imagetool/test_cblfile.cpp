@@ -97,13 +97,14 @@ const BadCase kBad[] = {
 
 class CblBad : public testing::TestWithParam<BadCase> {};
 
-TEST_P(CblBad, refuses_the_record_and_reads_the_others) {
+// Reading stops at the refused record: the list read is the part before it, and says so.
+TEST_P(CblBad, stops_at_the_refused_record) {
   const std::string text = std::string("*** image list ***\nNo = 1\n") + GetParam().record +
-                           "No = 2\nlabel = good\nX = 8\nY = 8\nEOF\nNo = 3\nlabel = after EOF\n";
+                           "No = 2\nlabel = good\nX = 8\nY = 8\nEOF\n";
   const CblRead read = readCblText(text, "/lists");
-  EXPECT_EQ(read.messages, (std::vector<std::string>{GetParam().message}));
-  ASSERT_EQ(read.records.size(), 1u);
-  EXPECT_EQ(read.records[0].imgLabel, "good");
+  EXPECT_EQ(read.messages,
+            (std::vector<std::string>{GetParam().message, "Images from line 2 on are not loaded."}));
+  EXPECT_TRUE(read.records.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(records, CblBad, testing::ValuesIn(kBad),
@@ -125,19 +126,24 @@ TEST(CblRead, other_files_are_no_list) {
   EXPECT_TRUE(readCblText("*** image list ***", "/").isList);
 }
 
+bool neverAsked(const fs::path& existing) {
+  ADD_FAILURE() << "asked about " << existing;
+  return false;
+}
+
 TEST(CblFiles, save_and_load_with_bmp_copies_beside_the_list) {
   BitmapFolder dir("cblfile");
   const std::string source = dir.bmp("src/logo.bmp", 16, 8);
   const fs::path list = dir.root() / "lists" / "my list.cbl";
   fs::create_directories(list.parent_path());
-  ASSERT_TRUE(saveImageList({bitmapRecord("Logo", source, "FROM")}, list, true).ok);
+  ASSERT_TRUE(saveImageList({bitmapRecord("Logo", source, "FROM")}, list, true, neverAsked).written.ok);
   EXPECT_TRUE(isBmpFile(list.parent_path() / "logo.bmp"));
   const CblLoad load = loadImageList(list);
   ASSERT_EQ(load.error, "");
   ASSERT_EQ(load.read.records.size(), 1u);
   EXPECT_EQ(load.read.records[0].imgPath, (list.parent_path() / "logo.bmp").string());
   // Saved again where the copies already are: nothing to copy, the list is rewritten.
-  EXPECT_TRUE(saveImageList(load.read.records, list, true).ok);
+  EXPECT_TRUE(saveImageList(load.read.records, list, true, neverAsked).written.ok);
 }
 
 // Copies named bare would overwrite each other: the save is refused before anything is written.
@@ -147,12 +153,62 @@ TEST(CblFiles, two_bitmaps_of_one_name_cannot_be_copied) {
   const std::string two = dir.bmp("b/logo.bmp", 8, 8);
   const fs::path list = dir.root() / "list.cbl";
   const platform::WriteResult saved =
-      saveImageList({bitmapRecord("A", one, "FROM"), bitmapRecord("B", two, "FROM")}, list, true);
+      saveImageList({bitmapRecord("A", one, "FROM"), bitmapRecord("B", two, "FROM")}, list, true, neverAsked)
+          .written;
   EXPECT_FALSE(saved.ok);
   EXPECT_EQ(saved.error, "logo.bmp: two bitmaps of this name cannot be copied beside the list");
   EXPECT_FALSE(fs::exists(list));
   EXPECT_FALSE(fs::exists(dir.root() / "logo.bmp"));
 }
+
+// What stands beside the list under a bitmap's name when "with BMP" copies it there.
+enum class Standing { Nothing, SameBytes, OtherBitmap, TheBitmapItself };
+struct CopyCase {
+  const char* name;
+  Standing standing;
+  bool answer;       // to the question, if one comes
+  bool asked;        // a question named the file beside the list
+  bool replaced;     // that file now holds the bitmap's bytes
+  const char* file;  // the list's File line
+};
+const CopyCase kCopies[] = {
+    {"nothing_there", Standing::Nothing, false, false, true, "logo.bmp"},
+    {"the_same_bytes", Standing::SameBytes, false, false, true, "logo.bmp"},
+    {"the_bitmap_itself", Standing::TheBitmapItself, false, false, true, "logo.bmp"},
+    {"another_bitmap_replaced_on_yes", Standing::OtherBitmap, true, true, true, "logo.bmp"},
+    {"another_bitmap_kept_on_no", Standing::OtherBitmap, false, true, false, "../src/logo.bmp"},
+};
+
+class CopyBeside : public testing::TestWithParam<CopyCase> {};
+
+TEST_P(CopyBeside, replaces_another_file_only_when_the_user_agrees) {
+  const CopyCase& c = GetParam();
+  BitmapFolder dir("cblcopy");
+  const fs::path beside = dir.root() / "lists" / "logo.bmp";
+  fs::create_directories(beside.parent_path());
+  std::string source = dir.bmp("src/logo.bmp", 16, 8);
+  if (c.standing == Standing::SameBytes) dir.bmp("lists/logo.bmp", 16, 8);
+  if (c.standing == Standing::OtherBitmap) dir.bmp("lists/logo.bmp", 8, 8);
+  if (c.standing == Standing::TheBitmapItself) source = dir.bmp("lists/logo.bmp", 16, 8);
+  const std::string bitmap = platform::readRegularFile(source, 1 << 16).bytes;
+  const std::string other = platform::readRegularFile(beside, 1 << 16).bytes;
+
+  std::vector<fs::path> asked;
+  const CblSave saved = saveImageList({bitmapRecord("Logo", source, "FROM")},
+                                      dir.root() / "lists" / "new.cbl", true, [&](const fs::path& existing) {
+                                        asked.push_back(existing);
+                                        return c.answer;
+                                      });
+  ASSERT_TRUE(saved.written.ok) << saved.written.error;
+  EXPECT_EQ(asked, c.asked ? std::vector<fs::path>{beside} : std::vector<fs::path>{});
+  EXPECT_EQ(platform::readRegularFile(beside, 1 << 16).bytes, c.replaced ? bitmap : other);
+  EXPECT_EQ(saved.notCopied, c.replaced ? std::vector<fs::path>{} : std::vector<fs::path>{source});
+  const std::string list = platform::readRegularFile(dir.root() / "lists" / "new.cbl", 1 << 16).bytes;
+  EXPECT_NE(list.find(std::string("File = ") + c.file + "\r\n"), std::string::npos) << list;
+}
+
+INSTANTIATE_TEST_SUITE_P(with_bmp, CopyBeside, testing::ValuesIn(kCopies),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 TEST(CblFiles, load_errors_name_the_file) {
   BitmapFolder dir("cblfile");

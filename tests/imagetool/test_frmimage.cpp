@@ -401,23 +401,136 @@ TEST_F(ToolWindow, new_asks_before_dropping_changes_and_forgets_the_name) {
   EXPECT_EQ(prompter.saveDialogs.size(), 2u);
 }
 
-TEST_F(ToolWindow, open_reads_the_list_and_tells_refused_records) {
-  const std::string text =
-      "*** image list ***\r\nNo = 1\r\nlabel = A\r\nFile = b0.bmp\r\nX = 128\r\nY = 64\r\n"
-      "Memory = from\r\nNo = 2\r\nX = 99999\r\nEOF\r\n";
+// A list read only in part stays in view, but the window is not bound to its file: no name in the caption,
+// and Save asks for a name instead of cutting the file down to what was read.
+struct PartCase {
+  const char* name;
+  const char* records;  // after the first line
+  int kept;
+  const char* message;
+};
+const PartCase kParts[] = {
+    {"bad_line_in_a_later_entry",
+     "No = 1\r\nlabel = A\r\nFile = b0.bmp\r\nX = 128\r\nY = 64\r\nMemory = from\r\n"
+     "No = 2\r\nlabel = B\r\nX = 99999\r\nNo = 3\r\nlabel = C\r\nEOF\r\n",
+     1, "Line 10: X = 99999 is out of range.\nImages from line 8 on are not loaded."},
+    {"bad_line_in_the_first_entry",
+     "No = 1\r\nlabel = A\r\nX = 16\r\nY = 6x4\r\nNo = 2\r\nlabel = B\r\nEOF\r\n", 0,
+     "Line 5: Y = 6x4 is not a number.\nImages from line 2 on are not loaded."},
+};
+
+class PartlyRead : public ToolWindow, public testing::WithParamInterface<PartCase> {};
+
+TEST_P(PartlyRead, is_not_taken_as_the_open_file) {
+  const PartCase& c = GetParam();
+  const std::string text = std::string("*** image list ***\r\n") + c.records;
   const std::string list = dir.text("l.cbl", text);
   bitmaps(1);
   prompter.fileNames = {QString::fromStdString(list)};
   window->menuOpen_Click();
-  ASSERT_EQ(window->list().count(), 1);
-  EXPECT_EQ(frame(0).FileName->text(), "b0.bmp");
-  EXPECT_EQ(frame(0).CmbPage->currentText(), "FROM");
-  EXPECT_EQ(window->windowTitle(), "Image Label List - l.cbl");
-  EXPECT_EQ(prompter.texts(), (QStringList{"Line 9: X = 99999 is out of range."}));
-  EXPECT_TRUE(frame(0).Image->property("loaded").toBool());
+  ASSERT_EQ(window->list().count(), c.kept);
+  if (c.kept > 0) {
+    EXPECT_EQ(frame(0).FileName->text(), "b0.bmp");
+    EXPECT_TRUE(frame(0).Image->property("loaded").toBool());
+  }
+  EXPECT_EQ(prompter.texts(), QStringList{c.message});
+  EXPECT_EQ(window->windowTitle(), "Image Label List");
+  EXPECT_EQ(window->listFileName(), "");
+  // Save asks for a name; cancelled, the file stays whole.
+  window->menuSave_Click();
+  EXPECT_EQ(prompter.saveDialogs.size(), 1u);
+  EXPECT_EQ(platform::readRegularFile(list, 1 << 16).bytes, text);
   // Quitting with the list unchanged asks nothing.
   EXPECT_TRUE(window->queryQuit());
   EXPECT_EQ(prompter.boxes.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(frmimage, PartlyRead, testing::ValuesIn(kParts),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Save As, from the menu or from the question about a changed list: the name typed gets ".cbl" when it
+// has no ending, and a file of the name written is replaced only after a question that names that file;
+// No goes back to the dialog.
+enum class SaveVia { SaveAs, ChangedListQuestion };
+struct ListSaveAsCase {
+  const char* name;
+  SaveVia via;
+  const char* typed;
+  const char* existing;  // an older list there; "" for none
+  bool replace;          // the answer to the question about it
+  const char* written;   // the list file written; "" when none
+};
+const ListSaveAsCase kListSaveAs[] = {
+    {"new_name_gets_the_ending", SaveVia::SaveAs, "mine", "", false, "mine.cbl"},
+    {"other_ending_kept", SaveVia::SaveAs, "mine.txt", "", false, "mine.txt"},
+    {"typed_without_ending_replaces_on_yes", SaveVia::SaveAs, "old", "old.cbl", true, "old.cbl"},
+    {"typed_without_ending_kept_on_no", SaveVia::SaveAs, "old", "old.cbl", false, ""},
+    {"typed_with_ending_kept_on_no", SaveVia::SaveAs, "old.cbl", "old.cbl", false, ""},
+    {"changed_list_replaces_on_yes", SaveVia::ChangedListQuestion, "old", "old.cbl", true, "old.cbl"},
+    {"changed_list_kept_on_no", SaveVia::ChangedListQuestion, "old", "old.cbl", false, ""},
+};
+
+class ListSaveAs : public ToolWindow, public testing::WithParamInterface<ListSaveAsCase> {};
+
+TEST_P(ListSaveAs, asks_about_the_very_file_it_writes) {
+  const ListSaveAsCase& c = GetParam();
+  const std::string older = "*** image list ***\r\nEOF\r\n";
+  if (*c.existing) dir.text(c.existing, older);
+  drop(window.get(), bitmaps(1));
+  prompter.fileNames = {QString::fromStdString((dir.root() / c.typed).string())};  // then cancelled
+  if (c.via == SaveVia::ChangedListQuestion) prompter.answers.push_back(QMessageBox::Yes);
+  prompter.answers.push_back(c.replace ? QMessageBox::Yes : QMessageBox::No);
+  if (c.via == SaveVia::SaveAs)
+    window->menuSaveAs_Click();
+  else
+    window->menuNew_Click();
+
+  QStringList questions;
+  for (const auto& text : prompter.texts())
+    if (text.endsWith("Do you want to replace it?")) questions << text;
+  if (*c.existing) {
+    EXPECT_EQ(questions, QStringList{QString::fromStdString((dir.root() / c.existing).string()) +
+                                     " already exists.\nDo you want to replace it?"});
+  } else {
+    EXPECT_TRUE(questions.isEmpty()) << questions.join(" | ").toStdString();
+  }
+  if (*c.written) {
+    const CblLoad load = loadImageList(dir.root() / c.written);
+    EXPECT_EQ(load.error, "");
+    EXPECT_EQ(load.read.records.size(), 1u);
+    EXPECT_EQ(prompter.saveDialogs.size(), 1u);
+  } else {
+    EXPECT_EQ(platform::readRegularFile(dir.root() / c.existing, 1 << 16).bytes, older);
+    EXPECT_EQ(prompter.saveDialogs.size(), 2u);
+    EXPECT_EQ(window->listFileName(), "");
+    EXPECT_EQ(window->list().count(), 1);  // New did not go on
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(frmimage, ListSaveAs, testing::ValuesIn(kListSaveAs),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// "with BMP" meets another bitmap of the same name in the list's folder: it stays unless the user agrees,
+// and the list names the bitmap that was not copied where it is.
+TEST_F(ToolWindow, with_bmp_keeps_another_bitmap_of_the_name_on_no) {
+  const std::string source = dir.bmp("pics/logo.bmp", 16, 8);
+  const std::string other = dir.bmp("lists/logo.bmp", 8, 8);
+  const std::string otherBytes = platform::readRegularFile(other, 1 << 16).bytes;
+  drop(window.get(), {source});
+  window->WithBMP->setChecked(true);
+  const std::filesystem::path list = dir.root() / "lists" / "new.cbl";
+  prompter.fileNames = {QString::fromStdString(list.string())};
+  prompter.answers = {QMessageBox::No};
+  window->menuSaveAs_Click();
+  EXPECT_EQ(
+      prompter.texts(),
+      (QStringList{QString::fromStdString(other) + " already exists.\nDo you want to replace it?",
+                   "These bitmaps are not copied beside the list:\n" + QString::fromStdString(source)}));
+  EXPECT_EQ(platform::readRegularFile(other, 1 << 16).bytes, otherBytes);
+  EXPECT_EQ(window->listFileName(), QString::fromStdString(list.string()));
+  const CblLoad load = loadImageList(list);
+  ASSERT_EQ(load.read.records.size(), 1u);
+  EXPECT_EQ(load.read.records[0].imgPath, source);
 }
 
 TEST_F(ToolWindow, double_click_opens_the_bitmap) {

@@ -14,6 +14,7 @@
 #include "../widgets/scriptedprompter.h"
 #include "imagetool/frmlistexport.h"
 #include "listfixture.h"
+#include "platform/fileread.h"
 #include "widgets/operationguard.h"
 
 namespace kelmore::imagetool {
@@ -204,6 +205,30 @@ TEST(ExportWindow, export_writes_the_chosen_file_and_search_sets_both_port_boxes
   w.window->cmdSearch_Click();
   EXPECT_EQ(w.window->comList->currentText(), "COM3");
   EXPECT_EQ(w.device.box.currentText(), "COM3");
+}
+
+// The dialog asks nothing by itself: the question names the very file the export writes, and No goes back
+// to the dialog.
+TEST(ExportWindow, an_existing_file_is_replaced_only_after_a_question_naming_it) {
+  testkit::BitmapFolder dir("frmlistexport");
+  Window w(twoImages(dir));
+  w.window->cmdChkAll_Click();
+  const std::string path = dir.text("out.dat", "old");
+  const QString question = QString::fromStdString(path) + " already exists.\nDo you want to replace it?";
+  w.prompter.fileNames = {QString::fromStdString(path)};  // then the dialog again, cancelled
+  w.prompter.answers = {QMessageBox::No};
+  w.window->cmdExport2File_Click();
+  EXPECT_EQ(w.texts(), QStringList{question});
+  EXPECT_EQ(w.prompter.saveDialogs.size(), 2u);
+  EXPECT_EQ(platform::readRegularFile(path, 1 << 16).bytes, "old");
+  EXPECT_TRUE(w.window->isVisible());
+  w.prompter.fileNames = {QString::fromStdString(path)};
+  w.prompter.answers = {QMessageBox::Yes};
+  w.window->cmdExport2File_Click();
+  EXPECT_EQ(w.texts(), (QStringList{question, question}));
+  EXPECT_TRUE(
+      platform::readRegularFile(path, 1 << 16).bytes.starts_with("*** PX display module Image file ***"));
+  EXPECT_FALSE(w.window->isVisible());
 }
 
 // The second bar stood at 96 % when "Completed." showed, the first short of its end when not every area

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -334,7 +335,7 @@ TEST_F(ExportFile, a_failed_write_keeps_the_old_file_and_says_so) {
   });
   const ExportResult result = exportImagesToFile(path, p.source(), ramOnly(), kNoon);
   EXPECT_EQ(result.count, 0u);
-  EXPECT_EQ(result.message, "File write error.");
+  EXPECT_EQ(result.message, "File write error. " + path.string() + ": " + std::strerror(ENOSPC));
   EXPECT_EQ(contents(path), "old");
 }
 

@@ -149,6 +149,22 @@ TEST_F(ExportFlow, the_dialog_starts_in_the_source_folder_then_proposes_the_last
   EXPECT_EQ(command_.exportFileName(), path("first.mot"));
 }
 
+// The dialog asks nothing by itself: the question names the very file the export writes, and No goes back
+// to the dialog.
+TEST_F(ExportFlow, an_existing_file_is_replaced_only_after_a_question_naming_it) {
+  std::ofstream(dir_ / "macro.dat") << "old";
+  const QString question = path("macro.dat") + " already exists.\nDo you want to replace it?";
+  prompter_.answers = {QMessageBox::No};
+  exportAs(path("macro.dat"));  // then the dialog again, cancelled
+  EXPECT_EQ(prompter_.texts(), QStringList{question});
+  EXPECT_EQ(prompter_.saveDialogs.size(), 2u);
+  EXPECT_EQ(readFile(dir_ / "macro.dat"), "old");
+  prompter_.answers = {QMessageBox::Yes};
+  exportAs(path("macro.dat"));
+  EXPECT_EQ(prompter_.texts(), (QStringList{question, question, "A file is saved."}));
+  EXPECT_TRUE(readFile(dir_ / "macro.dat").starts_with("*** 2026/01/02 03:04:05***\r\n"));
+}
+
 TEST_F(ExportFlow, an_untitled_source_starts_the_dialog_at_home) {
   source_.clear();
   exportAs({});
@@ -199,7 +215,8 @@ TEST_F(ExportFlow, a_read_only_folder_keeps_the_old_file_and_reports) {
   fs::permissions(dir_, fs::perms::owner_all);
   const QString text =
       "A file is not saved. " + QString::fromStdString(file.string()) + ": Permission denied";
-  EXPECT_EQ(prompter_.texts(), QStringList{text});
+  EXPECT_EQ(prompter_.texts(),
+            (QStringList{path("macro.mot") + " already exists.\nDo you want to replace it?", text}));
   EXPECT_EQ(log_, QStringList{"error:" + text});
   EXPECT_EQ(readFile(file), "old records");
 }

@@ -2,6 +2,8 @@
 // Layer: tests (plain C++).
 #include <gtest/gtest.h>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,8 +13,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <vector>
 
+#include "../common/tempfolder.h"
 #include "platform/atomicfile.h"
 #include "platform/codepage.h"
 #include "platform/fileread.h"
@@ -259,6 +264,94 @@ TEST_F(AtomicWrite, never_replaces_what_is_no_regular_file) {
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
   EXPECT_EQ(entries(), 2u);
 }
+
+// An ordinary user to write as: this one, or "nobody" while the tests run as root, which may write any
+// file whatever its mode and so would never meet the refusal.
+struct WriterUser {
+  uid_t uid;
+  gid_t gid;
+};
+std::optional<WriterUser> unprivilegedUser() {
+  if (::geteuid() != 0) return WriterUser{::geteuid(), ::getegid()};
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) return std::nullopt;
+  return WriterUser{nobody->pw_uid, nobody->pw_gid};
+}
+
+// Runs `write` in a child as `user`; the child's result comes back through a pipe. Nothing when the child
+// could not become that user.
+std::optional<WriteResult> writeAs(const WriterUser& user, const std::function<WriteResult()>& write) {
+  int channel[2];
+  if (::pipe(channel) != 0) return std::nullopt;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(channel[0]);
+    if (::geteuid() == 0 &&
+        (::setgroups(0, nullptr) != 0 || ::setgid(user.gid) != 0 || ::setuid(user.uid) != 0))
+      ::_exit(2);
+    const WriteResult result = write();
+    const std::string report = (result.ok ? "1" : "0") + result.error;
+    const bool sent = ::write(channel[1], report.data(), report.size()) == static_cast<long>(report.size());
+    ::_exit(sent ? 0 : 1);
+  }
+  ::close(channel[1]);
+  std::string report;
+  char buffer[512];
+  for (long n; child > 0 && (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+    report.append(buffer, static_cast<std::size_t>(n));
+  ::close(channel[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
+      report.empty())
+    return std::nullopt;
+  return WriteResult{report[0] == '1', report.substr(1)};
+}
+
+// The user's own file, protected by its mode or its folder's: a save is refused with the system's reason
+// and leaves the file, its mode and the folder as they were.
+struct ProtectedCase {
+  const char* name;
+  mode_t fileMode;
+  mode_t folderMode;
+  bool throughLink;  // the save names a symbolic link to the file
+};
+const ProtectedCase kProtected[] = {
+    {"read_only_file", 0444, 0755, false},
+    {"read_only_file_through_a_link", 0444, 0755, true},
+    {"file_in_a_read_only_folder", 0644, 0555, false},
+};
+
+class ProtectedFile : public testing::TestWithParam<ProtectedCase> {};
+
+TEST_P(ProtectedFile, is_refused_and_kept) {
+  const ProtectedCase& c = GetParam();
+  const std::optional<WriterUser> user = unprivilegedUser();
+  if (!user) GTEST_SKIP() << "no unprivileged user \"nobody\" to write as";
+  testkit::TempFolder temp("kelmore-protected");
+  const fs::path folder = temp / "work";
+  const fs::path file = folder / "source.tvr";
+  const fs::path link = folder / "link.tvr";
+  fs::create_directory(folder);
+  std::ofstream(file) << "Print 1\r\n";
+  if (c.throughLink) fs::create_symlink(file.filename(), link);
+  for (const fs::path& path : {temp.path(), folder, file})
+    ASSERT_EQ(::lchown(path.c_str(), user->uid, user->gid), 0) << path;
+  ASSERT_EQ(::chmod(file.c_str(), c.fileMode), 0);
+  ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+
+  const fs::path named = c.throughLink ? link : file;
+  const std::optional<WriteResult> result = writeAs(*user, [&] { return writeFileAtomic(named, "Cls\r\n"); });
+  ::chmod(folder.c_str(), 0755);  // for the checks and the clean-up
+  if (!result) GTEST_SKIP() << "cannot write as uid " << user->uid << " here (no permission to change user)";
+  EXPECT_FALSE(result->ok);
+  EXPECT_EQ(result->error, file.string() + ": " + std::strerror(EACCES));
+  EXPECT_EQ(readRegularFile(file, 100).bytes, "Print 1\r\n");
+  EXPECT_EQ(fs::status(file).permissions(), static_cast<fs::perms>(c.fileMode));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder), {}), c.throughLink ? 2 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(saves, ProtectedFile, testing::ValuesIn(kProtected),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 class RegularRead : public AtomicWrite {};
 

@@ -47,8 +47,8 @@ class ScriptedPrompter : public Prompter {
     return QMessageBox::NoButton;
   }
   QString openFileName(QWidget*, const QString&, const QString&, const QString&) override { return next(); }
-  QString saveFileName(QWidget*, const QString&, const QString& dir, const QString& filter,
-                       const QString& selectedFilter = {}) override {
+  QString saveDialog(QWidget*, const QString&, const QString& dir, const QString& filter,
+                     const QString& selectedFilter) override {
     saveDialogs.push_back({dir, filter, selectedFilter});
     return next();
   }
