@@ -70,6 +70,8 @@ QString operationName(Caption caption) {
 
 constexpr Caption kAutoNone{2229, "&None"};
 constexpr const char* kCompleted = "completed";
+// Run's outcome: nothing confirms a run command, as the macro it starts may leave the module deaf to a query.
+constexpr const char* kSent = "sent";
 
 QAction* newAction(QObject* parent, const char* design, int id) {
   auto* action = new QAction(QString::fromUtf8(design), parent);
@@ -634,7 +636,7 @@ void Form1::Start() {
   }
   tbStart->setChecked(true);
   runDeviceCommand(what, area, [&] {
-    return checkThenRun([&] { return startSequence(deviceAdapter(), k); }, QLatin1String(kCompleted));
+    return checkThenRun([&] { return startSequence(deviceAdapter(), k); }, QLatin1String(kSent));
   });
   tbStart->setChecked(false);
 }
