@@ -107,7 +107,8 @@ class Form1::ImageDownloadHost : public widgets::ImageToolDevice {
   explicit ImageDownloadHost(Form1& form) : form_(form) {}
   link::PX5000& device() override { return form_.PX(); }
   widgets::OperationGuard& operations() override { return form_.operations(); }
-  QComboBox* portBox() override { return form_.choice().commList; }
+  QString portText() const override { return comboText(form_.choice().commList); }
+  void choosePort(const QString& port) override { setComboText(form_.choice().commList, port); }
   bool commCheck() override { return form_.choice().commCheck(); }
   void commCoda() override { form_.choice().commCoda(); }
   QString scanPorts(const QString& preselect) override {
