@@ -71,7 +71,7 @@ QString operationName(Caption caption) {
 constexpr Caption kAutoNone{2229, "&None"};
 constexpr const char* kCompleted = "completed";
 // Run's outcome: nothing confirms a run command, as the macro it starts may leave the module deaf to a query.
-constexpr const char* kSent = "sent";
+constexpr const char* kSent = "start command sent";
 
 QAction* newAction(QObject* parent, const char* design, int id) {
   auto* action = new QAction(QString::fromUtf8(design), parent);

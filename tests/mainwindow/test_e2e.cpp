@@ -131,7 +131,7 @@ TEST_F(EndToEnd, rewrite_to_from_macro2_then_run_and_auto_execute) {
   form->menuStart_Click(2);
   EXPECT_TRUE(eventually([&] { return sim->memory().lastStarted == 130; }));
   // The macro now running may leave the module deaf to a query: Run tells only that its command went out.
-  EXPECT_EQ(form->progress().text(), "Run FROM Macro2: sent");
+  EXPECT_EQ(form->progress().text(), "Run FROM Macro2: start command sent");
   form->menuAuto_Click(3);
   EXPECT_TRUE(eventually([&] { return sim->memory().memorySwitch[19] == 131; }));
   EXPECT_EQ(form->progress().text(), "Auto Execute FROM Macro3: completed");
