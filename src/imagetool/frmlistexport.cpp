@@ -121,6 +121,9 @@ void frmListExport::createControls() {
           static_cast<QWidget*>(cmdSearch), static_cast<QWidget*>(cmdClose), static_cast<QWidget*>(comList)})
       guard.guard(w);
     for (QCheckBox* box : chkFROM) guard.guard(box);
+    // A port picked here becomes the main window's port, as Search makes it: Write goes where the box says.
+    connect(comList, &QComboBox::textActivated, this,
+            [this](const QString& port) { host_.device->choosePort(port); });
   } else {
     cmdWrite->setEnabled(false);
     cmdSearch->setEnabled(false);
@@ -138,8 +141,7 @@ void frmListExport::Form_Activate() {
     message(fromStd(kNoImagesSelected));
     return;
   }
-  if (host_.device && host_.device->portBox())
-    comList->setCurrentText(host_.device->portBox()->currentText());
+  if (host_.device) comList->setCurrentText(host_.device->portText());
   enableButtons(true);
   for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
     bar->setRange(0, list_.count());
@@ -252,6 +254,8 @@ void frmListExport::cmdWrite_Click() {
       return;
     }
     writing_ = true;
+    // The port this box shows, picked or typed, is the one the check and the send use.
+    host_.device->choosePort(comList->currentText());
     if (host_.device->commCheck()) {
       const platform::FileRead read = platform::readRegularFile(file, kMaxCommandFileBytes);
       link::CheckedPx5000 target(device);
@@ -286,7 +290,7 @@ void frmListExport::cmdSearch_Click() {
   const QString port = host_.device->scanPorts(comList->currentText());
   if (port.isEmpty()) return;
   comList->setCurrentText(port);
-  if (QComboBox* box = host_.device->portBox()) box->setCurrentText(port);
+  host_.device->choosePort(port);
 }
 
 void frmListExport::cmdClose_Click() {

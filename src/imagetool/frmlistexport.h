@@ -2,12 +2,13 @@
 // file, Write to the module through the main window's device, the port box and the port scan.
 // Layer: image tool (Qt).
 //
-// The window reads the list and the allocation its caller made. Write exports to temp.txt in the data
-// folder and sends it under the main window's operation guard, with a progress display of its own (the
-// main window is hidden meanwhile); its controls wait while any device operation runs, and the window
-// cannot be closed until the send has ended. Close (the key or the close box) unloads the window: its owner
-// drops it once the modal showing ends, so the box checks and the last export file go with it; an export or
-// a download only hides it.
+// The window reads the list and the allocation its caller made. The port box names the port Write uses: a
+// port picked there, or the one it shows at Write, becomes the main window's port too. Write exports to
+// temp.txt in the data folder and sends it under the main window's operation guard, with a progress
+// display of its own (the main window is hidden meanwhile); its controls wait while any device operation
+// runs, and the window cannot be closed until the send has ended. Close (the key or the close box) unloads
+// the window: its owner drops it once the modal showing ends, so the box checks and the last export file go
+// with it; an export or a download only hides it.
 #pragma once
 
 #include <QDialog>

@@ -57,7 +57,8 @@ bool CheckedPx5000::dummyWrite(int count) {
   return sent([&] { device_.dummyWrite(count); });
 }
 bool CheckedPx5000::dummyRead() {
-  return sent([&] { device_.dummyRead(); });
+  std::string answer;
+  return sent([&] { answer = device_.dummyRead(); }) && !answer.empty();  // empty: no whole answer came
 }
 
 }  // namespace kelmore::link

@@ -38,7 +38,8 @@ class CheckedDevice {
   virtual bool cursorSet(int x, int y) = 0;
   virtual bool printText(std::string_view text) = 0;
   virtual bool dummyWrite(int count) = 0;
-  // Waits until the module has taken what was sent; its answer is not looked at.
+  // Waits until the module has taken what was sent. Only that an answer came counts, not what it says: a
+  // module that stays silent past the time-out has not taken it.
   virtual bool dummyRead() = 0;
   // Starts once what was sent has left the port.
   virtual void pause(int ms) = 0;

@@ -70,6 +70,8 @@ QString operationName(Caption caption) {
 
 constexpr Caption kAutoNone{2229, "&None"};
 constexpr const char* kCompleted = "completed";
+// Run's outcome: nothing confirms a run command, as the macro it starts may leave the module deaf to a query.
+constexpr const char* kSent = "start command sent";
 
 QAction* newAction(QObject* parent, const char* design, int id) {
   auto* action = new QAction(QString::fromUtf8(design), parent);
@@ -105,7 +107,8 @@ class Form1::ImageDownloadHost : public widgets::ImageToolDevice {
   explicit ImageDownloadHost(Form1& form) : form_(form) {}
   link::PX5000& device() override { return form_.PX(); }
   widgets::OperationGuard& operations() override { return form_.operations(); }
-  QComboBox* portBox() override { return form_.choice().commList; }
+  QString portText() const override { return comboText(form_.choice().commList); }
+  void choosePort(const QString& port) override { setComboText(form_.choice().commList, port); }
   bool commCheck() override { return form_.choice().commCheck(); }
   void commCoda() override { form_.choice().commCoda(); }
   QString scanPorts(const QString& preselect) override {
@@ -634,7 +637,7 @@ void Form1::Start() {
   }
   tbStart->setChecked(true);
   runDeviceCommand(what, area, [&] {
-    return checkThenRun([&] { return startSequence(deviceAdapter(), k); }, QLatin1String(kCompleted));
+    return checkThenRun([&] { return startSequence(deviceAdapter(), k); }, QLatin1String(kSent));
   });
   tbStart->setChecked(false);
 }

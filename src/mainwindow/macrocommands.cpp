@@ -97,7 +97,8 @@ CommandResult rewriteSequence(link::CheckedDevice& device, int targetArea, std::
         return false;
       device.pause(kRamSettleMs);
       if (!device.fromRamMacroDefine(code)) return false;
-      return !info.showsDownloadStatus || (device.cursorSet(0, 0) && device.printText(status));
+      return (!info.showsDownloadStatus || (device.cursorSet(0, 0) && device.printText(status))) &&
+             device.dummyRead();
     }
     const bool defined =
         device.userModeIn() && (info.blockFlashDownload ? device.fromMacroDefineWmr(0, 0, code)
@@ -117,7 +118,8 @@ CommandResult autoExecSequence(link::CheckedDevice& device, int targetArea) {
   if (!validArea(targetArea)) return {false, std::string(kNoTarget)};
   const int number = targetArea == kRamArea ? 0 : macroNumber(targetArea);
   return runOnOpenLink(device, [&] {
-    return device.userModeIn() && device.writeMemorySw(kAutoStartSwitch, number) && device.userModeOut();
+    return device.userModeIn() && device.writeMemorySw(kAutoStartSwitch, number) && device.userModeOut() &&
+           device.dummyRead();
   });
 }
 

@@ -42,7 +42,9 @@ class ImageToolDevice {
   virtual ~ImageToolDevice() = default;
   virtual link::PX5000& device() = 0;
   virtual OperationGuard& operations() = 0;
-  virtual QComboBox* portBox() = 0;
+  // The port box's text, and a port put into it as a choice there would be: the check goes to that port.
+  virtual QString portText() const = 0;
+  virtual void choosePort(const QString& port) = 0;
   virtual bool commCheck() = 0;
   virtual void commCoda() = 0;
   // The port scan window, preselecting `preselect` ("COM3") when it is there; "COM1".."COM16", or "" when

@@ -32,7 +32,8 @@ class FakeHostDevice : public widgets::ImageToolDevice {
   FakeHostDevice() { box.addItems({QStringLiteral("COM1"), QStringLiteral("COM2"), QStringLiteral("COM3")}); }
   link::PX5000& device() override { return *rig.px; }
   widgets::OperationGuard& operations() override { return guard; }
-  QComboBox* portBox() override { return &box; }
+  QString portText() const override { return box.currentText(); }
+  void choosePort(const QString& port) override { box.setCurrentText(port); }
   bool commCheck() override {
     ++checks;
     return checkAnswer;

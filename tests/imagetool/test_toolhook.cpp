@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 #include <fstream>
@@ -32,6 +33,7 @@
 #include "mainwindow/modulechoice.h"
 #include "mainwindow/progressform.h"
 #include "platform/paths.h"
+#include "sim/simmodule.h"
 
 namespace kelmore::imagetool {
 namespace {
@@ -221,6 +223,64 @@ TEST_F(ToolHook, port_search_preselects_the_export_windows_port) {
   std::filesystem::remove(map);
   window->menuClose_Click();
 }
+
+// With two modules attached, Write probed and sent through the main window's port whatever the export
+// window's box named, and said "Completed." over a box that named the other module.
+struct PortChoice {
+  const char* name;
+  std::function<void(QComboBox*)> choose;  // from COM1 to COM2
+  bool mainFollowsAtOnce;                  // a pick is the main window's port before Write
+};
+
+const PortChoice kPortChoices[] = {
+    {"picked_from_the_list", [](QComboBox* box) { QTest::keyClick(box, Qt::Key_Down); }, true},
+    {"typed_into_the_box",
+     [](QComboBox* box) {
+       box->lineEdit()->selectAll();
+       QTest::keyClicks(box->lineEdit(), "COM2");
+     },
+     false},
+};
+
+class ExportPort : public ToolHook, public testing::WithParamInterface<PortChoice> {};
+
+TEST_P(ExportPort, is_the_port_write_sends_through) {
+  sim::SimModule first, second;
+  ASSERT_FALSE(first.path().empty() || second.path().empty());
+  const auto map = platform::configDir() / "ports.map";
+  std::ofstream(map) << "COM1=" << first.path() << "\nCOM2=" << second.path() << "\n";
+  form->choice().menuComm_Click(1);
+  form->choice().cmbSeries->setCurrentText("PX-5200");
+  form->tbImage->trigger();
+  FrmImage* window = tool();
+  ASSERT_NE(window, nullptr);
+  ImageRecord image = testkit::record("R", "RAM", 24, 16);
+  image.imgPath = dir.bmp("r.bmp", 24, 16);
+  window->list().assign({image});
+
+  QString mainBeforeWrite;
+  QTimer::singleShot(0, [&] {
+    frmListExport* exporter = window->exportWindow();
+    ASSERT_EQ(exporter->comList->currentText(), "COM1");
+    GetParam().choose(exporter->comList);
+    ASSERT_EQ(exporter->comList->currentText(), "COM2");
+    mainBeforeWrite = form->choice().commList->currentText();
+    exporter->cmdChkAll_Click();
+    exporter->cmdWrite->click();
+  });
+  window->convertList();
+
+  EXPECT_EQ(prompter.texts(), QStringList{"Completed."});
+  EXPECT_FALSE(second.memory().imageRam.empty());
+  EXPECT_TRUE(first.wire().empty());
+  EXPECT_EQ(form->choice().commList->currentText(), "COM2");
+  EXPECT_EQ(mainBeforeWrite, GetParam().mainFollowsAtOnce ? "COM2" : "COM1");
+  std::filesystem::remove(map);
+  window->menuClose_Click();
+}
+
+INSTANTIATE_TEST_SUITE_P(toolhook, ExportPort, testing::ValuesIn(kPortChoices),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelmore::imagetool

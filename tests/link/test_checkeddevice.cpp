@@ -50,6 +50,36 @@ TEST_P(Step, counts_as_sent_only_without_an_error) {
 INSTANTIATE_TEST_SUITE_P(link, Step, testing::ValuesIn(kSteps),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The query that ends a transfer counts only when the module answers it in full: a module that took the
+// bytes answers at once; one that went deaf, or answers in part, did not take them.
+struct AnswerCase {
+  const char* name;
+  bool silent;
+  std::vector<std::uint8_t> partial;  // queued in place of the module's own answer
+  bool taken;
+};
+
+const AnswerCase kAnswers[] = {
+    {"answered", false, {}, true},
+    {"silent", true, {}, false},
+    {"three_of_six_characters", true, {'X', ':', ' '}, false},
+};
+
+class Answer : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(Answer, the_closing_query_counts_only_when_answered) {
+  Rig rig;
+  CheckedPx5000 device(*rig.px);
+  ASSERT_TRUE(device.ifOpen());
+  rig.device->silent = GetParam().silent;
+  if (!GetParam().partial.empty()) rig.device->queueReply(GetParam().partial);
+  EXPECT_EQ(device.dummyRead(), GetParam().taken);
+  device.ifClose();
+}
+
+INSTANTIATE_TEST_SUITE_P(link, Answer, testing::ValuesIn(kAnswers),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(CheckedDevice, an_open_that_fails_is_no_open) {
   Rig rig;
   rig.px->commPort(5);  // no such port

@@ -55,9 +55,9 @@ class EndToEnd : public testing::Test {
     fs::remove(platform::configDir() / "Config.dat");
   }
 
-  std::vector<std::uint8_t> compile(const QString& model) {
+  std::vector<std::uint8_t> compile(const QString& model, const QString& program = kProgram) {
     form->choice().cmbSeries->setCurrentText(model);
-    form->source->setPlainText(kProgram);
+    form->source->setPlainText(program);
     form->menuCompilego_Click();
     EXPECT_EQ(form->logWindow()->windowTitle(), "Compile completed.");
     const std::string code = form->views().code->toPlainText().toStdString();
@@ -130,7 +130,8 @@ TEST_F(EndToEnd, rewrite_to_from_macro2_then_run_and_auto_execute) {
   // Each command's outcome replaces the one before.
   form->menuStart_Click(2);
   EXPECT_TRUE(eventually([&] { return sim->memory().lastStarted == 130; }));
-  EXPECT_EQ(form->progress().text(), "Run FROM Macro2: completed");
+  // The macro now running may leave the module deaf to a query: Run tells only that its command went out.
+  EXPECT_EQ(form->progress().text(), "Run FROM Macro2: start command sent");
   form->menuAuto_Click(3);
   EXPECT_TRUE(eventually([&] { return sim->memory().memorySwitch[19] == 131; }));
   EXPECT_EQ(form->progress().text(), "Auto Execute FROM Macro3: completed");
@@ -332,6 +333,50 @@ TEST_F(EndToEnd, a_transfer_that_fails_is_reported_and_never_completed) {
   EXPECT_FALSE(form->tbRewrite->isChecked());
   EXPECT_EQ(form->progress().text(), "ReWrite FROM Macro1: Transfer failed.");
 }
+
+// A module that hangs up part-way through a command that waits for no answer of its own: the bytes went
+// into the line's buffers, so only the closing query finds the line gone.
+struct CutCase {
+  const char* name;
+  std::size_t wireBytes;  // the module hangs up once this many have arrived, the check's 10 included
+  std::function<void(Form1&)> command;
+  QString outcome;
+  std::function<bool(const sim::ModuleMemory&, const std::vector<std::uint8_t>& code)> tookIt;
+};
+
+bool ramMacroTaken(const sim::ModuleMemory& memory, const std::vector<std::uint8_t>& code) {
+  return memory.ramMacro == code;
+}
+void rewriteRam(Form1& form) {
+  form.menuRewrite_Click(0);
+}
+
+const CutCase kCuts[] = {
+    {"rewrite_ram_at_40", 40, rewriteRam, "ReWrite RAM Macro", ramMacroTaken},
+    {"rewrite_ram_at_60", 60, rewriteRam, "ReWrite RAM Macro", ramMacroTaken},
+    {"rewrite_ram_at_100", 100, rewriteRam, "ReWrite RAM Macro", ramMacroTaken},
+    {"rewrite_ram_at_153", 153, rewriteRam, "ReWrite RAM Macro", ramMacroTaken},
+    {"auto_execute_at_20", 20, [](Form1& form) { form.menuAuto_Click(1); }, "Auto Execute FROM Macro1",
+     [](const sim::ModuleMemory& memory, const auto&) { return memory.memorySwitch[19] == 129; }},
+};
+
+class CutLine : public EndToEnd, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutLine, is_a_failed_transfer_never_completed) {
+  startWith({});
+  // 132 bytes of code: the RAM macro's definition takes the line's bytes 30 to 170.
+  const auto code = compile("PX-5200", "Sub Start()\nSleep 1\nSleep 2\nSleep 3\nSleep 4\nSleep 5\nEnd Sub");
+  ASSERT_EQ(code.size(), 132u);
+  sim->setHangUpAfter(GetParam().wireBytes);
+  GetParam().command(*form);
+  EXPECT_FALSE(GetParam().tookIt(sim->memory(), code));
+  EXPECT_EQ(prompter.texts(), QStringList{"Transfer failed."});
+  EXPECT_EQ(form->progress().text(), GetParam().outcome + ": Transfer failed.");
+  EXPECT_FALSE(form->PX().isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(e2e, CutLine, testing::ValuesIn(kCuts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace kelmore::mainwindow

@@ -30,6 +30,7 @@
 #include "mainwindow/progressform.h"
 #include "platform/paths.h"
 #include "sim/simmodule.h"
+#include "widgets/operationguard.h"
 
 namespace kelmore::mainwindow {
 namespace {
@@ -67,9 +68,9 @@ class TcpEndToEnd : public testing::Test {
     ASSERT_EQ(form->choice().commList->toolTip(), "127.0.0.1:" + QString::number(port));
   }
 
-  std::vector<std::uint8_t> compile(const QString& model) {
+  std::vector<std::uint8_t> compile(const QString& model, const QString& program = kProgram) {
     form->choice().cmbSeries->setCurrentText(model);
-    form->source->setPlainText(kProgram);
+    form->source->setPlainText(program);
     form->menuCompilego_Click();
     EXPECT_EQ(form->logWindow()->windowTitle(), "Compile completed.");
     return codeTextToBytes(form->views().code->toPlainText().toStdString());
@@ -135,6 +136,35 @@ TEST_F(TcpEndToEnd, a_module_that_closes_mid_transfer_is_reported_and_never_comp
   EXPECT_EQ(textSent().find("Completed."), std::string::npos);
   EXPECT_FALSE(form->PX().isOpen());
 }
+
+// A module that closes the connection part-way through the RAM download, which waits for no answer of its
+// own: the bytes went into the socket's buffers, so only the closing query finds the connection gone.
+struct CutCase {
+  const char* name;
+  std::size_t wireBytes;  // the module closes once this many have arrived, the check's 10 included
+};
+
+const CutCase kCuts[] = {
+    {"at_30", 30},
+    {"at_40", 40},
+    {"at_100", 100},
+};
+
+class CutConnection : public TcpEndToEnd, public testing::WithParamInterface<CutCase> {};
+
+TEST_P(CutConnection, fails_the_ram_rewrite) {
+  chooseTcp(sim->tcpPort());
+  const auto code = compile("PX-5200", "Sub Start()\nSleep 1\nSleep 2\nSleep 3\nSleep 4\nSleep 5\nEnd Sub");
+  sim->setHangUpAfter(GetParam().wireBytes);
+  form->menuRewrite_Click(0);
+  EXPECT_NE(sim->memory().ramMacro, code);
+  EXPECT_EQ(prompter.texts(), QStringList{"Transfer failed."});
+  EXPECT_EQ(form->progress().text(), "ReWrite RAM Macro: Transfer failed.");
+  EXPECT_FALSE(form->PX().isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(e2e, CutConnection, testing::ValuesIn(kCuts),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TcpEndToEnd, a_port_nobody_answers_on_gives_the_response_error) {
   // Bound and not listening: the connect is refused, and nobody else can take the port meanwhile.

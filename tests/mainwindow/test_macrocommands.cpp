@@ -180,7 +180,7 @@ TEST(RewriteSequence, ram_clears_switch_19_waits_and_prints_the_status) {
   EXPECT_TRUE(rewriteSequence(device, 0, "PX-5200", code).ok);
   EXPECT_EQ(device.calls, (Calls{"ifOpen", "userModeIn", "writeMemorySw 19 0", "userModeOut", "pause 1000",
                                  "fromRamMacroDefine 10", "cursorSet 0 0",
-                                 "printText Completed. [RAM Macro] ", "ifClose"}));
+                                 "printText Completed. [RAM Macro] ", "dummyRead", "ifClose"}));
 }
 
 TEST(RewriteSequence, ram_on_wmr_prints_nothing) {
@@ -188,7 +188,7 @@ TEST(RewriteSequence, ram_on_wmr_prints_nothing) {
   const std::vector<std::uint8_t> code(3, 0);
   EXPECT_TRUE(rewriteSequence(device, 0, "WMR-STD", code).ok);
   EXPECT_EQ(device.calls, (Calls{"ifOpen", "userModeIn", "writeMemorySw 19 0", "userModeOut", "pause 1000",
-                                 "fromRamMacroDefine 3", "ifClose"}));
+                                 "fromRamMacroDefine 3", "dummyRead", "ifClose"}));
 }
 
 TEST(RewriteSequence, flash_defines_the_area_and_reports_the_span) {
@@ -226,6 +226,12 @@ const FailureCase kFailureCases[] = {
      1,
      "fromMacroDefine",
      {"ifOpen", "userModeIn", "fromMacroDefine 1 0 0 2", "ifClose"}},
+    // The module took the whole download only when it answers the query after it.
+    {"ram_closing_query_fails",
+     0,
+     "dummyRead",
+     {"ifOpen", "userModeIn", "writeMemorySw 19 0", "userModeOut", "pause 1000", "fromRamMacroDefine 2",
+      "cursorSet 0 0", "printText Completed. [RAM Macro] ", "dummyRead", "ifClose"}},
     {"flash_push_fails_no_status",
      1,
      "dummyWrite",
@@ -264,7 +270,7 @@ TEST(AutoExecSequence, writes_the_power_on_macro_into_switch_19) {
   for (const auto& [k, write] : cases) {
     RecordingDevice device;
     EXPECT_TRUE(autoExecSequence(device, k).ok);
-    EXPECT_EQ(device.calls, (Calls{"ifOpen", "userModeIn", write, "userModeOut", "ifClose"}));
+    EXPECT_EQ(device.calls, (Calls{"ifOpen", "userModeIn", write, "userModeOut", "dummyRead", "ifClose"}));
   }
 }
 
@@ -278,6 +284,12 @@ TEST(DeviceSequences, a_failed_open_or_send_is_reported) {
   autoExec.failAt = "ifOpen";
   EXPECT_EQ(autoExecSequence(autoExec, 2).error, "Transfer failed.");
   EXPECT_EQ(autoExec.calls, (Calls{"ifOpen", "ifClose"}));
+
+  RecordingDevice unanswered;
+  unanswered.failAt = "dummyRead";
+  EXPECT_EQ(autoExecSequence(unanswered, 1).error, "Transfer failed.");
+  EXPECT_EQ(unanswered.calls,
+            (Calls{"ifOpen", "userModeIn", "writeMemorySw 19 129", "userModeOut", "dummyRead", "ifClose"}));
 }
 
 TEST(DeviceSequences, no_target_sends_nothing) {
