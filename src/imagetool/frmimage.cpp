@@ -277,9 +277,6 @@ QFrame* FrmImage::createFrame(int i) {
   for (QObject* clickable : {static_cast<QObject*>(f.txtLabel), static_cast<QObject*>(f.Resolution),
                              static_cast<QObject*>(f.txtAdrs)})
     clickable->installEventFilter(this);
-  f.txtLabel->setProperty("frame", i);
-  f.Resolution->setProperty("frame", i);
-  f.txtAdrs->setProperty("frame", i);
 
   auto* fields = new QGridLayout;
   fields->addWidget(f.txtLabel, 0, 0, 1, 2);
@@ -501,16 +498,19 @@ void FrmImage::showUsage() {
 // Frames
 
 bool FrmImage::eventFilter(QObject* watched, QEvent* event) {
+  // The frame is found by its controls, never by a property set on them: a box may have a property of that
+  // name of its own (QLineEdit's "frame").
   if (event->type() == QEvent::MouseButtonPress) {
-    const QVariant frame = watched->property("frame");
-    if (frame.isValid()) {
-      const int i = frame.toInt();
-      if (watched == frames[static_cast<std::size_t>(i)].txtLabel) {
+    for (int i = 0; i < ImageList::kFrames; ++i) {
+      const FrameControls& f = frames[static_cast<std::size_t>(i)];
+      if (watched == f.txtLabel) {
         Frame_Click(i);
         return false;  // the box still takes the click
       }
-      Resolution_Click(i);
-      return true;
+      if (watched == f.Resolution || watched == f.txtAdrs) {
+        Resolution_Click(i);
+        return true;
+      }
     }
   }
   return QMainWindow::eventFilter(watched, event);

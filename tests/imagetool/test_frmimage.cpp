@@ -6,16 +6,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "../widgets/qtprint.h"
 #include "../widgets/scriptedprompter.h"
@@ -71,6 +76,19 @@ class ToolWindow : public testing::Test {
   bool selected(int i) {
     return frame(i).Frame->palette().color(QPalette::Window) == QColor(0x80, 0x80, 0xFF);
   }
+  // From now on every parameter dialog that comes up is cancelled and the entry it was opened on noted in
+  // `cancelled`: a dialog where none belongs fails the test instead of waiting for a click.
+  void cancelEveryDialog() {
+    QObject::connect(&dialogWatch, &QTimer::timeout, [this] {
+      auto* dialog = window->findChild<FrmEnterParam*>();
+      if (!dialog || !dialog->isVisible()) return;
+      cancelled.push_back(window->list().imgCurrent);
+      dialog->cmdCancel->click();
+    });
+    dialogWatch.start(5);
+  }
+  QTimer dialogWatch;
+  std::vector<int> cancelled;
   // Answers the parameter dialog once it is up.
   void answerDialog(const std::function<void(FrmEnterParam&)>& answer) {
     QTimer::singleShot(0, window.get(), [this, answer] {
@@ -439,6 +457,52 @@ TEST_F(ToolWindow, remove_and_exchange_from_the_menu) {
   EXPECT_EQ(window->list().count(), 2);
   EXPECT_EQ(frame(0).FileName->text(), "b1.bmp");
 }
+
+// --- clicks, the wheel, the focus and the toolbar ---
+
+// A list of 7 entries labelled A to G, all in `memory`, with entry `other` in `otherMemory`.
+std::vector<ImageRecord> lettered(const char* memory, int other = -1, const char* otherMemory = "") {
+  std::vector<ImageRecord> records;
+  for (const char* label : {"A", "B", "C", "D", "E", "F", "G"})
+    records.push_back(testkit::record(label, memory, 8, 8));
+  if (other >= 0) records[static_cast<std::size_t>(other)].imgMemory = otherMemory;
+  return records;
+}
+
+// A click into a frame's label or address box selects its entry first, so the commands act on that entry;
+// on a VRAM entry the address box opens the parameter dialog for it.
+struct BoxClickCase {
+  const char* name;
+  QLineEdit* FrameControls::*box;
+  const char* memory;  // of the entry clicked
+  bool dialog;
+};
+const BoxClickCase kBoxClicks[] = {
+    {"label_box", &FrameControls::txtLabel, "FROM", false},
+    {"label_box_of_a_vram_entry", &FrameControls::txtLabel, "VRAM", false},
+    {"address_box", &FrameControls::txtAdrs, "FROM", false},
+    {"address_box_of_a_vram_entry", &FrameControls::txtAdrs, "VRAM", true},
+};
+
+class BoxClick : public ToolWindow, public testing::WithParamInterface<BoxClickCase> {};
+
+TEST_P(BoxClick, selects_the_entry_first) {
+  const BoxClickCase& c = GetParam();
+  window->list().assign(lettered("FROM", 5, c.memory));
+  window->list().imgCurrent = 1;
+  window->showTool();
+  cancelEveryDialog();
+  QTest::mouseClick(frame(5).*c.box, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(cancelled, c.dialog ? std::vector<int>{5} : std::vector<int>{});
+  EXPECT_TRUE(selected(5));
+  EXPECT_FALSE(selected(1));
+  window->Remove->trigger();
+  EXPECT_EQ(testkit::labels(window->list()), (std::vector<std::string>{"A", "B", "C", "D", "E", "G"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(frmimage, BoxClick, testing::ValuesIn(kBoxClicks),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 // --- bitmaps of other depths and compressed bitmaps ---
 
