@@ -3,6 +3,7 @@
 #include "imagetool/frmimage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -25,6 +26,7 @@
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "common/models.h"
 #include "imagetool/cblfile.h"
@@ -83,6 +85,8 @@ class ImageFrame : public QFrame {
  protected:
   void mousePressEvent(QMouseEvent*) override { window_.Frame_Click(index_); }
   void mouseDoubleClickEvent(QMouseEvent*) override { window_.Frame_DblClick(index_); }
+  // The wheel over a frame, or over a box in it that has no use for it, scrolls the list.
+  void wheelEvent(QWheelEvent* event) override { QCoreApplication::sendEvent(window_.VScroll1, event); }
   void dragEnterEvent(QDragEnterEvent* event) override {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
   }
@@ -268,6 +272,10 @@ QFrame* FrmImage::createFrame(int i) {
   f.CmbPage->setEditable(true);
   f.CmbPage->setInsertPolicy(QComboBox::NoInsert);
   f.CmbPage->lineEdit()->setReadOnly(true);
+  // The memory area changes only by a choice from the list (or keys while the box has the focus): a wheel
+  // turn meant to scroll the frames must not re-place an image.
+  f.CmbPage->setFocusPolicy(Qt::StrongFocus);
+  f.CmbPage->installEventFilter(this);
   f.txtPage = new QLabel(f.Frame);
   f.txtAdrs = new QLineEdit(f.Frame);
   f.txtAdrs->setReadOnly(true);
@@ -498,6 +506,14 @@ void FrmImage::showUsage() {
 // Frames
 
 bool FrmImage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    for (const FrameControls& f : frames) {
+      if (watched == f.CmbPage) {
+        QCoreApplication::sendEvent(VScroll1, event);
+        return true;
+      }
+    }
+  }
   // The frame is found by its controls, never by a property set on them: a box may have a property of that
   // name of its own (QLineEdit's "frame").
   if (event->type() == QEvent::MouseButtonPress) {

@@ -504,6 +504,34 @@ TEST_P(BoxClick, selects_the_entry_first) {
 INSTANTIATE_TEST_SUITE_P(frmimage, BoxClick, testing::ValuesIn(kBoxClicks),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// One notch of the wheel over a frame scrolls the list, over its memory box too, whose area stays.
+TEST_F(ToolWindow, the_wheel_over_a_frame_scrolls_and_leaves_the_memory_box) {
+  drop(window.get(), bitmaps(12));
+  window->showTool();
+  cancelEveryDialog();
+  const std::pair<const char*, QWidget*> places[] = {
+      {"memory box", frame(2).CmbPage}, {"label box", frame(2).txtLabel}, {"frame", frame(2).Frame}};
+  for (const auto& [name, place] : places) {
+    for (const int notch : {-120, 120}) {
+      window->VScroll1->setValue(notch < 0 ? 0 : 5);
+      const int before = window->list().imgTop;
+      const QPointF at(4, 4);
+      QWheelEvent wheel(at, place->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      // As the platform delivers it (QTest's way): a wheel event that the widget under it ignores goes on to
+      // the widget's parent.
+      QSpontaneKeyEvent::setSpontaneous(&wheel);
+      qApp->notify(place, &wheel);
+      const int moved = window->list().imgTop - before;
+      EXPECT_TRUE(notch < 0 ? moved > 0 : moved < 0) << name << " " << notch;
+      for (const ImageRecord& r : window->list().entries()) EXPECT_EQ(r.imgMemory, "FROM") << name;
+      EXPECT_EQ(frame(2).CmbPage->currentText(), "FROM") << name;
+    }
+  }
+  EXPECT_TRUE(cancelled.empty());
+  EXPECT_EQ(window->list().imgCurrent, 11);
+}
+
 // --- bitmaps of other depths and compressed bitmaps ---
 
 // A 32-bit bitmap, as image editors write pictures with transparency.
