@@ -407,6 +407,8 @@ void FrmImage::updateViewer() {
   VScroll1->setPageStep(ImageList::kFrames);
   VScroll1->setValue(list_.imgTop);
   for (int i = 0; i < ImageList::kFrames; ++i) drawFrame(i);
+  followFocus(drawnTop_);
+  drawnTop_ = list_.imgTop;
   markDuplicates();
   showUsage();
   drawing_ = false;
@@ -479,6 +481,29 @@ void FrmImage::drawPicture(int i, const ImageRecord& r) {
                     QImage::Format_Grayscale8);
   f.Image->setPixmap(QPixmap::fromImage(grey.copy()));
   f.Image->setProperty("loaded", true);
+}
+
+void FrmImage::followFocus(int oldTop) {
+  QWidget* focus = QApplication::focusWidget();
+  if (oldTop == list_.imgTop || !focus) return;
+  // The controls of a frame that take the focus, in the same order for every frame.
+  const auto controls = [this](int i) {
+    const FrameControls& f = frames[static_cast<std::size_t>(i)];
+    return std::array<QWidget*, 4>{f.txtLabel, f.CmbPage, f.txtAdrs, f.Check1};
+  };
+  for (int i = 0; i < ImageList::kFrames; ++i) {
+    const auto boxes = controls(i);
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+      if (boxes[k] != focus && !boxes[k]->isAncestorOf(focus)) continue;
+      const int to = oldTop + i - list_.imgTop;
+      if (to >= 0 && to < ImageList::kFrames) {
+        controls(to)[k]->setFocus();
+      } else {
+        focus->clearFocus();
+      }
+      return;
+    }
+  }
 }
 
 void FrmImage::markDuplicates() {

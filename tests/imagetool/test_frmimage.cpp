@@ -532,6 +532,45 @@ TEST_F(ToolWindow, the_wheel_over_a_frame_scrolls_and_leaves_the_memory_box) {
   EXPECT_EQ(window->list().imgCurrent, 11);
 }
 
+// Keys typed after a scroll reach the entry whose box had the focus, or none.
+struct ScrollFocusCase {
+  const char* name;
+  int frame;       // whose label box has the focus
+  int top;         // scrolled to
+  int frameAfter;  // that shows the entry then; -1: out of view
+};
+const ScrollFocusCase kScrollFocus[] = {
+    {"entry_stays_in_view", 3, 1, 2},
+    {"entry_scrolls_out_of_view", 0, 2, -1},
+};
+
+class ScrollFocus : public ToolWindow, public testing::WithParamInterface<ScrollFocusCase> {};
+
+TEST_P(ScrollFocus, keys_reach_no_other_entry) {
+  const ScrollFocusCase& c = GetParam();
+  std::vector<ImageRecord> records = lettered("VRAM");
+  records.push_back(testkit::record("H", "VRAM", 8, 8));
+  records.push_back(testkit::record("I", "VRAM", 8, 8));
+  window->list().assign(records);
+  window->showTool();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  frame(c.frame).txtLabel->setFocus();
+  window->VScroll1->setValue(c.top);
+  ASSERT_EQ(window->list().imgTop, c.top);
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClicks(focus ? focus : window.get(), "x");
+
+  std::vector<std::string> expected{"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+  if (c.frameAfter >= 0) {
+    expected[static_cast<std::size_t>(c.frame)] += "x";
+    EXPECT_EQ(focus, frame(c.frameAfter).txtLabel);
+  }
+  EXPECT_EQ(testkit::labels(window->list()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(frmimage, ScrollFocus, testing::ValuesIn(kScrollFocus),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // --- bitmaps of other depths and compressed bitmaps ---
 
 // A 32-bit bitmap, as image editors write pictures with transparency.
