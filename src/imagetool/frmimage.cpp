@@ -422,9 +422,12 @@ void FrmImage::drawFrame(int i) {
                    n == list_.imgCurrent ? kSelectedColour : QFrame().palette().color(QPalette::Button));
   f.Frame->setPalette(palette);
   f.LblNum->setText(n < list_.count() ? QString::number(n + 1) : QString());
+  // A label typed into the append slot is the label of the image that comes there, so its box keeps
+  // showing it; past the slot there is no entry to take one.
+  f.txtLabel->setReadOnly(n > list_.count());
   if (n >= list_.count()) {
     for (QLabel* label : {f.FileName, f.Path, f.Resolution, f.txtPage}) label->clear();
-    f.txtLabel->clear();
+    f.txtLabel->setText(QString::fromStdString(list_.at(n).imgLabel));
     f.txtAdrs->clear();
     f.CmbPage->setEditText(QString());
     f.Check1->setEnabled(true);

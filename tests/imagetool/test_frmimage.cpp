@@ -571,6 +571,59 @@ TEST_P(ScrollFocus, keys_reach_no_other_entry) {
 INSTANTIATE_TEST_SUITE_P(frmimage, ScrollFocus, testing::ValuesIn(kScrollFocus),
                          [](const auto& i) { return std::string(i.param.name); });
 
+// A label typed into the empty frame after the last image stays in view and is the label of the image that
+// comes there.
+enum class Fill { Add, Vram };
+struct SlotLabelCase {
+  const char* name;
+  Fill fill;
+};
+const SlotLabelCase kSlotLabels[] = {
+    {"added", Fill::Add},
+    {"vram_chosen", Fill::Vram},
+};
+
+class SlotLabel : public ToolWindow, public testing::WithParamInterface<SlotLabelCase> {};
+
+TEST_P(SlotLabel, is_the_label_of_the_image_put_there) {
+  drop(window.get(), bitmaps(1));
+  window->showTool();
+  QTest::mouseClick(frame(1).txtLabel, Qt::LeftButton);
+  QTest::keyClicks(frame(1).txtLabel, "Logo");
+  QTest::mouseClick(frame(1).Frame, Qt::LeftButton);
+  EXPECT_EQ(frame(1).txtLabel->text(), "Logo") << "a redraw shows what the slot holds";
+  switch (GetParam().fill) {
+    case Fill::Add:
+      prompter.fileNames = {QString::fromStdString(dir.bmp("logo.bmp", 16, 8))};
+      window->Add2End->trigger();
+      break;
+    case Fill::Vram:
+      frame(1).CmbPage->setCurrentIndex(frame(1).CmbPage->findText("VRAM"));
+      answerDialog([](FrmEnterParam& dialog) { dialog.cmdOK->click(); });
+      window->CmbPage_Click(1);
+      break;
+  }
+  ASSERT_EQ(window->list().count(), 2);
+  EXPECT_EQ(window->list().at(1).imgLabel, "Logo");
+  EXPECT_EQ(frame(1).txtLabel->text(), "Logo");
+  EXPECT_EQ(window->list().at(2).imgLabel, "");
+  EXPECT_EQ(frame(2).txtLabel->text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(frmimage, SlotLabel, testing::ValuesIn(kSlotLabels),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Past the append slot there is no entry: its label box takes no text that would show and be lost.
+TEST_F(ToolWindow, a_frame_past_the_append_slot_takes_no_label) {
+  drop(window.get(), bitmaps(1));
+  window->showTool();
+  QTest::mouseClick(frame(3).txtLabel, Qt::LeftButton);
+  QTest::keyClicks(frame(3).txtLabel, "Lost");
+  EXPECT_EQ(frame(3).txtLabel->text(), "");
+  EXPECT_TRUE(selected(1)) << "the click selects the append slot";
+  EXPECT_EQ(window->list().at(1).imgLabel, "");
+}
+
 // --- bitmaps of other depths and compressed bitmaps ---
 
 // A 32-bit bitmap, as image editors write pictures with transparency.
