@@ -189,6 +189,7 @@ void FrmImage::createToolBar() {
   QToolBar* bar = addToolBar(QStringLiteral("Toolbar1"));
   bar->setObjectName(QStringLiteral("Toolbar1"));
   bar->setMovable(false);
+  bar->setFloatable(false);
   const std::pair<const char*, QAction*> keys[] = {
       {"New", menuNew},        {"Open", menuOpen},     {"Save", menuSave}, {"Insert", InsertiMAGE},
       {"Ins_Blank", InsBlank}, {"Exchange", Exchange}, {"DEL", Remove},    {"Add", Add2End},

@@ -132,6 +132,8 @@ class FrmImage : public QMainWindow, public widgets::ImageToolWindow {
   void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // No menu to hide the toolbar: its keys are always there.
+  QMenu* createPopupMenu() override { return nullptr; }
 
  private:
   class Ui;

@@ -624,6 +624,28 @@ TEST_F(ToolWindow, a_frame_past_the_append_slot_takes_no_label) {
   EXPECT_EQ(window->list().at(1).imgLabel, "");
 }
 
+// The toolbar is fixed: a right-click on it or on the menu bar opens no menu that could hide it.
+TEST_F(ToolWindow, the_toolbar_is_fixed_and_opens_no_menu) {
+  window->showTool();
+  auto* bar = window->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  for (QWidget* place : std::initializer_list<QWidget*>{bar, window->menuBar()}) {
+    QWidget* opened = nullptr;
+    // Runs inside the menu's own event loop if one opens, else in the processEvents below.
+    QTimer::singleShot(0, [&] {
+      opened = QApplication::activePopupWidget();
+      if (opened) opened->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), place->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(place, &event);
+    QApplication::processEvents();
+    EXPECT_EQ(opened, nullptr) << place->metaObject()->className();
+  }
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_FALSE(bar->isMovable());
+  EXPECT_FALSE(bar->isFloatable());
+}
+
 // --- bitmaps of other depths and compressed bitmaps ---
 
 // A 32-bit bitmap, as image editors write pictures with transparency.
