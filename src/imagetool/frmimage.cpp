@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -265,6 +266,9 @@ QFrame* FrmImage::createFrame(int i) {
   f.Image = new QLabel(box);
   f.Image->setScaledContents(true);
   f.txtLabel = new QLineEdit(f.Frame);
+  // A label is one line of the list file: a pasted line break would cut the saved file apart.
+  f.txtLabel->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\r\\n]*")), f.txtLabel));
   f.FileName = new QLabel(f.Frame);
   f.Path = new QLabel(f.Frame);
   f.Path->setStyleSheet(QStringLiteral("color: gray;"));

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
@@ -622,6 +623,24 @@ TEST_F(ToolWindow, a_frame_past_the_append_slot_takes_no_label) {
   EXPECT_EQ(frame(3).txtLabel->text(), "");
   EXPECT_TRUE(selected(1)) << "the click selects the append slot";
   EXPECT_EQ(window->list().at(1).imgLabel, "");
+}
+
+// A label is one line of the list file: a pasted line break is refused, so the saved list reads back whole.
+TEST_F(ToolWindow, a_pasted_line_break_never_reaches_a_label) {
+  drop(window.get(), bitmaps(1));
+  for (const char* pasted : {"\r", "a\nb", "a\r\nNo = 2"}) {
+    QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+    frame(0).txtLabel->selectAll();
+    frame(0).txtLabel->paste();
+    EXPECT_EQ(frame(0).txtLabel->text(), "Image0000") << pasted;
+    EXPECT_EQ(window->list().at(0).imgLabel, "Image0000") << pasted;
+  }
+  const std::string list = (dir.root() / "l.cbl").string();
+  prompter.fileNames = {QString::fromStdString(list)};
+  window->menuSave_Click();
+  const CblLoad load = loadImageList(list);
+  EXPECT_TRUE(load.read.messages.empty());
+  EXPECT_EQ(load.read.records.size(), 1u);
 }
 
 // The toolbar is fixed: a right-click on it or on the menu bar opens no menu that could hide it.
