@@ -175,10 +175,16 @@ CblRead readCblText(std::string_view text, const std::filesystem::path& listFold
     const int lineNo = static_cast<int>(i) + 1;
     const std::string_view line = trimWhitespace(lines[i]);
     if (line == kEof) break;
-    const std::size_t eq = line.find('=');
+    const std::size_t eq = lines[i].find('=');
     if (eq == std::string_view::npos) continue;
-    const std::string_view key = trimWhitespace(line.substr(0, eq));
-    const std::string_view value = trimWhitespace(line.substr(eq + 1));
+    const std::string_view key = trimWhitespace(lines[i].substr(0, eq));
+    std::string_view value = lines[i].substr(eq + 1);
+    // A label reads back as it was saved, blanks at its ends too: only the blank after "=" is the layout's.
+    if (!equalsIgnoringCase(key, "label")) {
+      value = trimWhitespace(value);
+    } else if (value.starts_with(' ')) {
+      value.remove_prefix(1);
+    }
     if (equalsIgnoringCase(key, "No")) {
       if (!reader.finish()) break;
       reader.start(lineNo);

@@ -3,10 +3,11 @@
 //
 // A .cbl file is UTF-8 text with CR LF: "*** image list ***", then per image the lines "No = n",
 // "label = ", "File = ", "X = ", "Y = ", "Check = ", "Memory = ", "Address = ", and "EOF". A value is the
-// rest of the line after the first "=", trimmed. File is relative to the list's folder, written with "/"
-// and read with "/" or "\". The reader ignores unknown keys and lines without "=", accepts a missing
-// "EOF", takes at most 1000 images, and stops at a record whose numbers are out of range or whose memory
-// names no area, telling the line: the images from there on are not read.
+// rest of the line after the first "=", trimmed; a label only loses the one blank after "=", so it reads
+// back exactly as it was written. File is relative to the list's folder, written with "/" and read with
+// "/" or "\". The reader ignores unknown keys and lines without "=", accepts a missing "EOF", takes at most
+// 1000 images, and stops at a record whose numbers are out of range or whose memory names no area, telling
+// the line: the images from there on are not read.
 #pragma once
 
 #include <filesystem>

@@ -3,6 +3,7 @@
 #include "imagetool/frmimage.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -20,11 +21,13 @@
 #include <QMimeData>
 #include <QPixmap>
 #include <QProgressBar>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "common/models.h"
 #include "imagetool/cblfile.h"
@@ -83,6 +86,8 @@ class ImageFrame : public QFrame {
  protected:
   void mousePressEvent(QMouseEvent*) override { window_.Frame_Click(index_); }
   void mouseDoubleClickEvent(QMouseEvent*) override { window_.Frame_DblClick(index_); }
+  // The wheel over a frame, or over a box in it that has no use for it, scrolls the list.
+  void wheelEvent(QWheelEvent* event) override { QCoreApplication::sendEvent(window_.VScroll1, event); }
   void dragEnterEvent(QDragEnterEvent* event) override {
     if (event->mimeData()->hasUrls()) event->acceptProposedAction();
   }
@@ -185,6 +190,7 @@ void FrmImage::createToolBar() {
   QToolBar* bar = addToolBar(QStringLiteral("Toolbar1"));
   bar->setObjectName(QStringLiteral("Toolbar1"));
   bar->setMovable(false);
+  bar->setFloatable(false);
   const std::pair<const char*, QAction*> keys[] = {
       {"New", menuNew},        {"Open", menuOpen},     {"Save", menuSave}, {"Insert", InsertiMAGE},
       {"Ins_Blank", InsBlank}, {"Exchange", Exchange}, {"DEL", Remove},    {"Add", Add2End},
@@ -260,6 +266,9 @@ QFrame* FrmImage::createFrame(int i) {
   f.Image = new QLabel(box);
   f.Image->setScaledContents(true);
   f.txtLabel = new QLineEdit(f.Frame);
+  // A label is one line of the list file: a pasted line break would cut the saved file apart.
+  f.txtLabel->setValidator(
+      new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[^\\r\\n]*")), f.txtLabel));
   f.FileName = new QLabel(f.Frame);
   f.Path = new QLabel(f.Frame);
   f.Path->setStyleSheet(QStringLiteral("color: gray;"));
@@ -268,6 +277,10 @@ QFrame* FrmImage::createFrame(int i) {
   f.CmbPage->setEditable(true);
   f.CmbPage->setInsertPolicy(QComboBox::NoInsert);
   f.CmbPage->lineEdit()->setReadOnly(true);
+  // The memory area changes only by a choice from the list (or keys while the box has the focus): a wheel
+  // turn meant to scroll the frames must not re-place an image.
+  f.CmbPage->setFocusPolicy(Qt::StrongFocus);
+  f.CmbPage->installEventFilter(this);
   f.txtPage = new QLabel(f.Frame);
   f.txtAdrs = new QLineEdit(f.Frame);
   f.txtAdrs->setReadOnly(true);
@@ -277,9 +290,6 @@ QFrame* FrmImage::createFrame(int i) {
   for (QObject* clickable : {static_cast<QObject*>(f.txtLabel), static_cast<QObject*>(f.Resolution),
                              static_cast<QObject*>(f.txtAdrs)})
     clickable->installEventFilter(this);
-  f.txtLabel->setProperty("frame", i);
-  f.Resolution->setProperty("frame", i);
-  f.txtAdrs->setProperty("frame", i);
 
   auto* fields = new QGridLayout;
   fields->addWidget(f.txtLabel, 0, 0, 1, 2);
@@ -402,6 +412,8 @@ void FrmImage::updateViewer() {
   VScroll1->setPageStep(ImageList::kFrames);
   VScroll1->setValue(list_.imgTop);
   for (int i = 0; i < ImageList::kFrames; ++i) drawFrame(i);
+  followFocus(drawnTop_);
+  drawnTop_ = list_.imgTop;
   markDuplicates();
   showUsage();
   drawing_ = false;
@@ -415,9 +427,12 @@ void FrmImage::drawFrame(int i) {
                    n == list_.imgCurrent ? kSelectedColour : QFrame().palette().color(QPalette::Button));
   f.Frame->setPalette(palette);
   f.LblNum->setText(n < list_.count() ? QString::number(n + 1) : QString());
+  // A label typed into the append slot is the label of the image that comes there, so its box keeps
+  // showing it; past the slot there is no entry to take one.
+  f.txtLabel->setReadOnly(n > list_.count());
   if (n >= list_.count()) {
     for (QLabel* label : {f.FileName, f.Path, f.Resolution, f.txtPage}) label->clear();
-    f.txtLabel->clear();
+    f.txtLabel->setText(QString::fromStdString(list_.at(n).imgLabel));
     f.txtAdrs->clear();
     f.CmbPage->setEditText(QString());
     f.Check1->setEnabled(true);
@@ -476,6 +491,29 @@ void FrmImage::drawPicture(int i, const ImageRecord& r) {
   f.Image->setProperty("loaded", true);
 }
 
+void FrmImage::followFocus(int oldTop) {
+  QWidget* focus = QApplication::focusWidget();
+  if (oldTop == list_.imgTop || !focus) return;
+  // The controls of a frame that take the focus, in the same order for every frame.
+  const auto controls = [this](int i) {
+    const FrameControls& f = frames[static_cast<std::size_t>(i)];
+    return std::array<QWidget*, 4>{f.txtLabel, f.CmbPage, f.txtAdrs, f.Check1};
+  };
+  for (int i = 0; i < ImageList::kFrames; ++i) {
+    const auto boxes = controls(i);
+    for (std::size_t k = 0; k < boxes.size(); ++k) {
+      if (boxes[k] != focus && !boxes[k]->isAncestorOf(focus)) continue;
+      const int to = oldTop + i - list_.imgTop;
+      if (to >= 0 && to < ImageList::kFrames) {
+        controls(to)[k]->setFocus();
+      } else {
+        focus->clearFocus();
+      }
+      return;
+    }
+  }
+}
+
 void FrmImage::markDuplicates() {
   for (int i = 0; i < ImageList::kFrames; ++i) {
     FrameControls& f = frames[static_cast<std::size_t>(i)];
@@ -501,16 +539,27 @@ void FrmImage::showUsage() {
 // Frames
 
 bool FrmImage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel) {
+    for (const FrameControls& f : frames) {
+      if (watched == f.CmbPage) {
+        QCoreApplication::sendEvent(VScroll1, event);
+        return true;
+      }
+    }
+  }
+  // The frame is found by its controls, never by a property set on them: a box may have a property of that
+  // name of its own (QLineEdit's "frame").
   if (event->type() == QEvent::MouseButtonPress) {
-    const QVariant frame = watched->property("frame");
-    if (frame.isValid()) {
-      const int i = frame.toInt();
-      if (watched == frames[static_cast<std::size_t>(i)].txtLabel) {
+    for (int i = 0; i < ImageList::kFrames; ++i) {
+      const FrameControls& f = frames[static_cast<std::size_t>(i)];
+      if (watched == f.txtLabel) {
         Frame_Click(i);
         return false;  // the box still takes the click
       }
-      Resolution_Click(i);
-      return true;
+      if (watched == f.Resolution || watched == f.txtAdrs) {
+        Resolution_Click(i);
+        return true;
+      }
     }
   }
   return QMainWindow::eventFilter(watched, event);

@@ -132,6 +132,8 @@ class FrmImage : public QMainWindow, public widgets::ImageToolWindow {
   void changeEvent(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // No menu to hide the toolbar: its keys are always there.
+  QMenu* createPopupMenu() override { return nullptr; }
 
  private:
   class Ui;
@@ -144,6 +146,9 @@ class FrmImage : public QMainWindow, public widgets::ImageToolWindow {
   void Form_Load();
   void drawFrame(int i);
   void drawPicture(int i, const ImageRecord& r);
+  // After a scroll the focus stays with its entry, or leaves the frames with it, so that keys typed next
+  // never reach the entry that scrolled into the focused frame.
+  void followFocus(int oldTop);
   void markDuplicates();
   void showUsage();
   // The dialog on the entry imgCurrent with `flag` preset; true for "OK".
@@ -169,6 +174,7 @@ class FrmImage : public QMainWindow, public widgets::ImageToolWindow {
   };
   std::array<Shown, ImageList::kFrames> shown_{};
   bool drawing_ = false;
+  int drawnTop_ = 0;  // the entry the first frame showed at the last redraw
 };
 
 }  // namespace kelmore::imagetool

@@ -3,6 +3,7 @@
 #include "imagetool/imagelist.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "common/models.h"
 #include "imagetool/imagefile.h"
@@ -205,7 +206,7 @@ int ImageList::insertBitmaps(int position, std::vector<ImageRecord> records, Lis
       ui.message(listFullMessage());
       break;
     }
-    record.imgLabel = newLabelName();
+    if (record.imgLabel.empty()) record.imgLabel = newLabelName();
     insertRecord(position + inserted, std::move(record));
     ++inserted;
   }
@@ -221,7 +222,10 @@ void ImageList::addImageAtEnd(ListUi& ui) {
   imgCurrent = count();
   const std::vector<std::string> paths = ui.chooseBitmaps();
   if (paths.empty()) return;
-  const int inserted = insertBitmaps(count(), bitmapRecords(paths, ui, true), ui);
+  std::vector<ImageRecord> records = bitmapRecords(paths, ui, true);
+  // The first image fills the append slot and keeps the label typed there.
+  if (!records.empty()) records.front().imgLabel = std::exchange(append_.imgLabel, {});
+  const int inserted = insertBitmaps(count(), std::move(records), ui);
   if (inserted > 0) imgTop = std::max(imgCurrent + inserted - 1 - 7, imgTop);
 }
 

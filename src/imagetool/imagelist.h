@@ -110,7 +110,8 @@ class ImageList : public ImageListView {
   void countLabel(const std::string& label, int delta);
   // Files to records: bitmaps only; refusals are told through `ui` (non-bitmaps only when `tellNotBmp`).
   std::vector<ImageRecord> bitmapRecords(const std::vector<std::string>& paths, ListUi& ui, bool tellNotBmp);
-  // Inserts the records at `position` while there is room, with new labels; the number inserted.
+  // Inserts the records at `position` while there is room, with new labels where they have none; the number
+  // inserted.
   int insertBitmaps(int position, std::vector<ImageRecord> records, ListUi& ui);
 
   std::vector<ImageRecord> entries_;

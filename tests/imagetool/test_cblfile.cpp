@@ -2,6 +2,7 @@
 // Layer: tests (plain C++, no Qt).
 #include <gtest/gtest.h>
 
+#include "../common/tempfolder.h"
 #include "imagetool/cblfile.h"
 #include "imagetool/imagefile.h"
 #include "listfixture.h"
@@ -14,6 +15,11 @@ namespace {
 using testkit::BitmapFolder;
 using testkit::record;
 namespace fs = std::filesystem;
+
+bool neverAsked(const fs::path& existing) {
+  ADD_FAILURE() << "asked about " << existing;
+  return false;
+}
 
 ImageRecord bitmapRecord(std::string label, const fs::path& path, std::string memory) {
   ImageRecord r = record(std::move(label), std::move(memory), 128, 64);
@@ -60,10 +66,36 @@ TEST(CblText, round_trip_keeps_every_field) {
   EXPECT_EQ(b.imgMemory, "VRAM");
 }
 
+// A label reads back as it was saved, blanks at its ends too.
+struct LabelCase {
+  const char* name;
+  const char* label;
+};
+const LabelCase kLabels[] = {
+    {"blanks_at_both_ends", "  spaced  "}, {"only_blanks", "   "}, {"tab_at_the_end", "tab\t"},
+    {"equals_signs", "= a = b ="},         {"empty", ""},
+};
+
+class CblLabel : public testing::TestWithParam<LabelCase> {};
+
+TEST_P(CblLabel, reads_back_as_saved) {
+  const kelmore::testkit::TempFolder dir("cbllabel");
+  const fs::path list = dir / "l.cbl";
+  ASSERT_TRUE(saveImageList({record(GetParam().label, "VRAM", 8, 8)}, list, false, neverAsked).written.ok);
+  const CblLoad load = loadImageList(list);
+  ASSERT_EQ(load.error, "");
+  ASSERT_EQ(load.read.records.size(), 1u);
+  EXPECT_EQ(load.read.records[0].imgLabel, GetParam().label);
+  EXPECT_EQ(load.read.records[0].imgMemory, "VRAM");
+}
+
+INSTANTIATE_TEST_SUITE_P(labels, CblLabel, testing::ValuesIn(kLabels),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST(CblRead, lenient_where_nothing_is_lost) {
   const CblRead read = readCblText(
       "\xEF\xBB\xBF*** image list ***\n"
-      "No = 1\n label = A \nFile = pics\\old\\a.bmp\ncolour = red\nx = 8\nY=16\nmemory = f 1-4\n"
+      "No = 1\n label=A\nFile = pics\\old\\a.bmp\ncolour = red\nx = 8\nY=16\nmemory = f 1-4\n"
       "a line without equals\n"
       "No = 2\nlabel = B\nFile = /abs/b.bmp\nMemory = ram\n",
       "/lists");
@@ -124,11 +156,6 @@ TEST(CblRead, other_files_are_no_list) {
   EXPECT_FALSE(readCblText("*** PX display module Image file ***\r\n", "/").isList);
   EXPECT_FALSE(readCblText("", "/").isList);
   EXPECT_TRUE(readCblText("*** image list ***", "/").isList);
-}
-
-bool neverAsked(const fs::path& existing) {
-  ADD_FAILURE() << "asked about " << existing;
-  return false;
 }
 
 TEST(CblFiles, save_and_load_with_bmp_copies_beside_the_list) {

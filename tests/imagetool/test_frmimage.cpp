@@ -5,17 +5,23 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QUrl>
+#include <QWheelEvent>
 
 #include "../widgets/qtprint.h"
 #include "../widgets/scriptedprompter.h"
@@ -71,6 +77,19 @@ class ToolWindow : public testing::Test {
   bool selected(int i) {
     return frame(i).Frame->palette().color(QPalette::Window) == QColor(0x80, 0x80, 0xFF);
   }
+  // From now on every parameter dialog that comes up is cancelled and the entry it was opened on noted in
+  // `cancelled`: a dialog where none belongs fails the test instead of waiting for a click.
+  void cancelEveryDialog() {
+    QObject::connect(&dialogWatch, &QTimer::timeout, [this] {
+      auto* dialog = window->findChild<FrmEnterParam*>();
+      if (!dialog || !dialog->isVisible()) return;
+      cancelled.push_back(window->list().imgCurrent);
+      dialog->cmdCancel->click();
+    });
+    dialogWatch.start(5);
+  }
+  QTimer dialogWatch;
+  std::vector<int> cancelled;
   // Answers the parameter dialog once it is up.
   void answerDialog(const std::function<void(FrmEnterParam&)>& answer) {
     QTimer::singleShot(0, window.get(), [this, answer] {
@@ -551,6 +570,212 @@ TEST_F(ToolWindow, remove_and_exchange_from_the_menu) {
   window->Remove->trigger();
   EXPECT_EQ(window->list().count(), 2);
   EXPECT_EQ(frame(0).FileName->text(), "b1.bmp");
+}
+
+// --- clicks, the wheel, the focus and the toolbar ---
+
+// A list of 7 entries labelled A to G, all in `memory`, with entry `other` in `otherMemory`.
+std::vector<ImageRecord> lettered(const char* memory, int other = -1, const char* otherMemory = "") {
+  std::vector<ImageRecord> records;
+  for (const char* label : {"A", "B", "C", "D", "E", "F", "G"})
+    records.push_back(testkit::record(label, memory, 8, 8));
+  if (other >= 0) records[static_cast<std::size_t>(other)].imgMemory = otherMemory;
+  return records;
+}
+
+// A click into a frame's label or address box selects its entry first, so the commands act on that entry;
+// on a VRAM entry the address box opens the parameter dialog for it.
+struct BoxClickCase {
+  const char* name;
+  QLineEdit* FrameControls::*box;
+  const char* memory;  // of the entry clicked
+  bool dialog;
+};
+const BoxClickCase kBoxClicks[] = {
+    {"label_box", &FrameControls::txtLabel, "FROM", false},
+    {"label_box_of_a_vram_entry", &FrameControls::txtLabel, "VRAM", false},
+    {"address_box", &FrameControls::txtAdrs, "FROM", false},
+    {"address_box_of_a_vram_entry", &FrameControls::txtAdrs, "VRAM", true},
+};
+
+class BoxClick : public ToolWindow, public testing::WithParamInterface<BoxClickCase> {};
+
+TEST_P(BoxClick, selects_the_entry_first) {
+  const BoxClickCase& c = GetParam();
+  window->list().assign(lettered("FROM", 5, c.memory));
+  window->list().imgCurrent = 1;
+  window->showTool();
+  cancelEveryDialog();
+  QTest::mouseClick(frame(5).*c.box, Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(cancelled, c.dialog ? std::vector<int>{5} : std::vector<int>{});
+  EXPECT_TRUE(selected(5));
+  EXPECT_FALSE(selected(1));
+  window->Remove->trigger();
+  EXPECT_EQ(testkit::labels(window->list()), (std::vector<std::string>{"A", "B", "C", "D", "E", "G"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(frmimage, BoxClick, testing::ValuesIn(kBoxClicks),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// One notch of the wheel over a frame scrolls the list, over its memory box too, whose area stays.
+TEST_F(ToolWindow, the_wheel_over_a_frame_scrolls_and_leaves_the_memory_box) {
+  drop(window.get(), bitmaps(12));
+  window->showTool();
+  cancelEveryDialog();
+  const std::pair<const char*, QWidget*> places[] = {
+      {"memory box", frame(2).CmbPage}, {"label box", frame(2).txtLabel}, {"frame", frame(2).Frame}};
+  for (const auto& [name, place] : places) {
+    for (const int notch : {-120, 120}) {
+      window->VScroll1->setValue(notch < 0 ? 0 : 5);
+      const int before = window->list().imgTop;
+      const QPointF at(4, 4);
+      QWheelEvent wheel(at, place->mapToGlobal(at), QPoint(), QPoint(0, notch), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      // As the platform delivers it (QTest's way): a wheel event that the widget under it ignores goes on to
+      // the widget's parent.
+      QSpontaneKeyEvent::setSpontaneous(&wheel);
+      qApp->notify(place, &wheel);
+      const int moved = window->list().imgTop - before;
+      EXPECT_TRUE(notch < 0 ? moved > 0 : moved < 0) << name << " " << notch;
+      for (const ImageRecord& r : window->list().entries()) EXPECT_EQ(r.imgMemory, "FROM") << name;
+      EXPECT_EQ(frame(2).CmbPage->currentText(), "FROM") << name;
+    }
+  }
+  EXPECT_TRUE(cancelled.empty());
+  EXPECT_EQ(window->list().imgCurrent, 11);
+}
+
+// Keys typed after a scroll reach the entry whose box had the focus, or none.
+struct ScrollFocusCase {
+  const char* name;
+  int frame;       // whose label box has the focus
+  int top;         // scrolled to
+  int frameAfter;  // that shows the entry then; -1: out of view
+};
+const ScrollFocusCase kScrollFocus[] = {
+    {"entry_stays_in_view", 3, 1, 2},
+    {"entry_scrolls_out_of_view", 0, 2, -1},
+};
+
+class ScrollFocus : public ToolWindow, public testing::WithParamInterface<ScrollFocusCase> {};
+
+TEST_P(ScrollFocus, keys_reach_no_other_entry) {
+  const ScrollFocusCase& c = GetParam();
+  std::vector<ImageRecord> records = lettered("VRAM");
+  records.push_back(testkit::record("H", "VRAM", 8, 8));
+  records.push_back(testkit::record("I", "VRAM", 8, 8));
+  window->list().assign(records);
+  window->showTool();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  frame(c.frame).txtLabel->setFocus();
+  window->VScroll1->setValue(c.top);
+  ASSERT_EQ(window->list().imgTop, c.top);
+  QWidget* focus = QApplication::focusWidget();
+  QTest::keyClicks(focus ? focus : window.get(), "x");
+
+  std::vector<std::string> expected{"A", "B", "C", "D", "E", "F", "G", "H", "I"};
+  if (c.frameAfter >= 0) {
+    expected[static_cast<std::size_t>(c.frame)] += "x";
+    EXPECT_EQ(focus, frame(c.frameAfter).txtLabel);
+  }
+  EXPECT_EQ(testkit::labels(window->list()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(frmimage, ScrollFocus, testing::ValuesIn(kScrollFocus),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A label typed into the empty frame after the last image stays in view and is the label of the image that
+// comes there.
+enum class Fill { Add, Vram };
+struct SlotLabelCase {
+  const char* name;
+  Fill fill;
+};
+const SlotLabelCase kSlotLabels[] = {
+    {"added", Fill::Add},
+    {"vram_chosen", Fill::Vram},
+};
+
+class SlotLabel : public ToolWindow, public testing::WithParamInterface<SlotLabelCase> {};
+
+TEST_P(SlotLabel, is_the_label_of_the_image_put_there) {
+  drop(window.get(), bitmaps(1));
+  window->showTool();
+  QTest::mouseClick(frame(1).txtLabel, Qt::LeftButton);
+  QTest::keyClicks(frame(1).txtLabel, "Logo");
+  QTest::mouseClick(frame(1).Frame, Qt::LeftButton);
+  EXPECT_EQ(frame(1).txtLabel->text(), "Logo") << "a redraw shows what the slot holds";
+  switch (GetParam().fill) {
+    case Fill::Add:
+      prompter.fileNames = {QString::fromStdString(dir.bmp("logo.bmp", 16, 8))};
+      window->Add2End->trigger();
+      break;
+    case Fill::Vram:
+      frame(1).CmbPage->setCurrentIndex(frame(1).CmbPage->findText("VRAM"));
+      answerDialog([](FrmEnterParam& dialog) { dialog.cmdOK->click(); });
+      window->CmbPage_Click(1);
+      break;
+  }
+  ASSERT_EQ(window->list().count(), 2);
+  EXPECT_EQ(window->list().at(1).imgLabel, "Logo");
+  EXPECT_EQ(frame(1).txtLabel->text(), "Logo");
+  EXPECT_EQ(window->list().at(2).imgLabel, "");
+  EXPECT_EQ(frame(2).txtLabel->text(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(frmimage, SlotLabel, testing::ValuesIn(kSlotLabels),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Past the append slot there is no entry: its label box takes no text that would show and be lost.
+TEST_F(ToolWindow, a_frame_past_the_append_slot_takes_no_label) {
+  drop(window.get(), bitmaps(1));
+  window->showTool();
+  QTest::mouseClick(frame(3).txtLabel, Qt::LeftButton);
+  QTest::keyClicks(frame(3).txtLabel, "Lost");
+  EXPECT_EQ(frame(3).txtLabel->text(), "");
+  EXPECT_TRUE(selected(1)) << "the click selects the append slot";
+  EXPECT_EQ(window->list().at(1).imgLabel, "");
+}
+
+// A label is one line of the list file: a pasted line break is refused, so the saved list reads back whole.
+TEST_F(ToolWindow, a_pasted_line_break_never_reaches_a_label) {
+  drop(window.get(), bitmaps(1));
+  for (const char* pasted : {"\r", "a\nb", "a\r\nNo = 2"}) {
+    QApplication::clipboard()->setText(QString::fromLatin1(pasted));
+    frame(0).txtLabel->selectAll();
+    frame(0).txtLabel->paste();
+    EXPECT_EQ(frame(0).txtLabel->text(), "Image0000") << pasted;
+    EXPECT_EQ(window->list().at(0).imgLabel, "Image0000") << pasted;
+  }
+  const std::string list = (dir.root() / "l.cbl").string();
+  prompter.fileNames = {QString::fromStdString(list)};
+  window->menuSave_Click();
+  const CblLoad load = loadImageList(list);
+  EXPECT_TRUE(load.read.messages.empty());
+  EXPECT_EQ(load.read.records.size(), 1u);
+}
+
+// The toolbar is fixed: a right-click on it or on the menu bar opens no menu that could hide it.
+TEST_F(ToolWindow, the_toolbar_is_fixed_and_opens_no_menu) {
+  window->showTool();
+  auto* bar = window->findChild<QToolBar*>();
+  ASSERT_NE(bar, nullptr);
+  for (QWidget* place : std::initializer_list<QWidget*>{bar, window->menuBar()}) {
+    QWidget* opened = nullptr;
+    // Runs inside the menu's own event loop if one opens, else in the processEvents below.
+    QTimer::singleShot(0, [&] {
+      opened = QApplication::activePopupWidget();
+      if (opened) opened->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), place->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(place, &event);
+    QApplication::processEvents();
+    EXPECT_EQ(opened, nullptr) << place->metaObject()->className();
+  }
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_FALSE(bar->isMovable());
+  EXPECT_FALSE(bar->isFloatable());
 }
 
 // --- bitmaps of other depths and compressed bitmaps ---
