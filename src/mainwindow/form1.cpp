@@ -279,7 +279,7 @@ void Form1::createOperationGuard() {
   // A device command's outcome describes the source, the code and the boxes it ran with.
   connect(source, &editor::SourceEditor::documentReplaced, progress_,
           &widgets::OperationProgress::clearOutcome);
-  for (QComboBox* box : {choice_->cmbSeries, choice_->targetList, choice_->commList})
+  for (QComboBox* box : {choice_->cmbSeries, choice_->targetList, choice_->commList, choice_->modAddList})
     connect(box, &QComboBox::currentTextChanged, progress_, &widgets::OperationProgress::clearOutcome);
 
   for (QAction* action : {menuCompilego, tbCompile, tbRewrite, tbStart, tbAutoExec, MenuPortCheck})
@@ -573,8 +573,9 @@ QString outcomeLine(const QString& what, const QString& subject, const QString& 
 }  // namespace
 
 void Form1::refuseDeviceCommand(const QString& what, const QString& subject, const QString& reason) {
-  showError(reason);
+  // The line stands while the box is up: the last command's outcome no longer describes this moment.
   progress_->finish(outcomeLine(what, subject, reason));
+  showError(reason);
 }
 
 void Form1::runDeviceCommand(const QString& what, const QString& subject,

@@ -402,7 +402,8 @@ class OutcomeLine : public Form1Test {
   }
 };
 
-// A command refused before it starts puts its own outcome in place of the last one.
+// A command refused before it starts puts its own outcome in place of the last one, already while its box
+// is up.
 struct RefusalCase {
   const char* name;
   std::function<void(Form1&)> command;
@@ -453,8 +454,11 @@ class Refusal : public OutcomeLine, public testing::WithParamInterface<RefusalCa
 
 TEST_P(Refusal, replaces_the_last_outcome) {
   auto form = startWithAnOutcome();
+  QString lineWhileAsked;
+  prompter.onBox = [&](const widgets::test::Box&) { lineWhileAsked = form->progress().text(); };
   GetParam().command(*form);
   EXPECT_EQ(prompter.texts(), QStringList{GetParam().box});
+  EXPECT_EQ(lineWhileAsked, GetParam().line) << "while the box is up";
   EXPECT_TRUE(form->progress().isVisible());
   EXPECT_EQ(form->progress().text(), GetParam().line);
 }
@@ -489,6 +493,7 @@ const std::vector<ClearingCase>& clearings() {
       {"model_box",
        [](Form1& form, ScriptedPrompter&) { form.choice().cmbSeries->setCurrentText("PX-5200"); }},
       {"target_box", [](Form1& form, ScriptedPrompter&) { form.choice().targetList->setCurrentIndex(2); }},
+      {"address_box", [](Form1& form, ScriptedPrompter&) { form.choice().modAddList->setCurrentIndex(3); }},
   };
   return cases;
 }
