@@ -345,7 +345,7 @@ void SourceEditor::hideHint() {
   if (hintText_.isEmpty()) return;
   hintText_.clear();
   tipShown_ = false;
-  hideHint_();
+  if (hideHint_) hideHint_();
 }
 
 // The tip is shown again, so it stays up; the mouse pointer is never moved. The tip is one for the whole
@@ -364,11 +364,11 @@ void SourceEditor::placeHint() {
   if (hintText_.isEmpty()) return;
   const QPoint at = cursorRect().bottomLeft();
   if (viewport()->visibleRegion().contains(at)) {
-    showHint_(hintText_, viewport()->mapToGlobal(at));
+    if (showHint_) showHint_(hintText_, viewport()->mapToGlobal(at));
     tipShown_ = true;
   } else if (tipShown_) {
     tipShown_ = false;
-    hideHint_();
+    if (hideHint_) hideHint_();
   }
 }
 

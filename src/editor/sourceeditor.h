@@ -70,7 +70,8 @@ class SourceEditor : public QPlainTextEdit {
   int helpContext() const { return helpContext_; }
   void dispHint();
   void hideHint();
-  // Where hints go; by default Qt's tool tip.
+  // Where hints go; by default Qt's tool tip, nowhere while both are empty. A display that reaches what its
+  // giver owns is taken back before that goes: the pane outlives it and hides its hint when it is hidden.
   using ShowHint = std::function<void(const QString& text, const QPoint& globalPos)>;
   using HideHint = std::function<void()>;
   void setHintDisplay(ShowHint show, HideHint hide);

@@ -120,7 +120,10 @@ class Form1::ImageDownloadHost : public widgets::ImageToolDevice {
   Form1& form_;
 };
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+  // The pane outlives the members: QWidget's destructor hides it, and with it the hint, after they are gone.
+  source->setHintDisplay({}, {});
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Window shell

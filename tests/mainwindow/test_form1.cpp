@@ -923,6 +923,14 @@ class Form1Commands : public Form1Test {
   static QPoint caretTipPoint(const Form1& form) {
     return form.source->viewport()->mapToGlobal(form.source->cursorRect().bottomLeft());
   }
+  // A window with a hint up on its fourth line.
+  std::unique_ptr<Form1> startWithAHint() {
+    auto form = startActive();
+    form->source->setPlainText("Sub Start()\n    a = 1\n    b = 2\n    Print \"a\"\nEnd Sub");
+    showHintAfter(*form, "Pri");
+    EXPECT_TRUE(form->hintTip().tipWindow()->isVisible());
+    return form;
+  }
 };
 
 TEST_F(Form1Commands, menus_stand_in_their_order_with_their_captions) {
@@ -1289,6 +1297,40 @@ TEST_P(TipAway, hides_and_comes_back) {
 
 INSTANTIATE_TEST_SUITE_P(hint, TipAway, testing::ValuesIn(tipAways()),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// Calls `seen` for each event of `type` that reaches `target`.
+class EventProbe : public QObject {
+ public:
+  EventProbe(const QObject* target, QEvent::Type type, std::function<void()> seen)
+      : target_(target), type_(type), seen_(std::move(seen)) {
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == target_ && event->type() == type_) seen_();
+    return false;
+  }
+
+ private:
+  const QObject* target_;
+  QEvent::Type type_;
+  std::function<void()> seen_;
+};
+
+// The window destroyed with a tip up: QWidget's destructor hides the pane once the window's own members are
+// gone, and nothing the pane then calls reaches them (the tip's hide would go through one).
+TEST_F(Form1Commands, a_window_destroyed_with_the_tip_up_reaches_none_of_its_members_that_are_gone) {
+  auto form = startWithAHint();
+  const QObject* window = form.get();
+  const QObject* pane = form->source;
+  bool reachedLate = false;
+  const EventProbe probe(form->hintTip().tipWindow(), QEvent::Hide, [&] {
+    // A window no longer a Form1 around a pane still whole: the window's members are gone.
+    if (!qobject_cast<const Form1*>(window) && qobject_cast<const editor::SourceEditor*>(pane))
+      reachedLate = true;
+  });
+  form.reset();
+  EXPECT_FALSE(reachedLate);
+}
 
 TEST_F(Form1Commands, search_opens_one_find_window_and_check_respells_the_source_while_pressed) {
   auto form = start();
