@@ -118,6 +118,15 @@ SourceEditor::SourceEditor(QWidget* parent)
   tipTimer_ = new QTimer(this);
   tipTimer_->setInterval(kTipRefreshMs);
   connect(tipTimer_, &QTimer::timeout, this, &SourceEditor::tipTimer_Timer);
+  // Moves and resizes come in several events, and the layout settles after them: one placement follows.
+  placeTimer_ = new QTimer(this);
+  placeTimer_->setSingleShot(true);
+  placeTimer_->setInterval(0);
+  connect(placeTimer_, &QTimer::timeout, this, &SourceEditor::tipTimer_Timer);
+  for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
+    connect(bar, &QScrollBar::valueChanged, placeTimer_, qOverload<>(&QTimer::start));
+  // The hint and the grammar check see every event of the program: clicks and keys anywhere concern them.
+  qApp->installEventFilter(this);
   // The program moves the caret too (the compiler marks the line of an error): the row box follows.
   connect(this, &QPlainTextEdit::cursorPositionChanged, this, &SourceEditor::showRow);
   showHint_ = [this](const QString& text, const QPoint& at) { QToolTip::showText(at, text, this); };
@@ -129,6 +138,7 @@ SourceEditor::~SourceEditor() {
   // The document outlives the history while the base class tears down; it must not report to it.
   disconnect(document(), nullptr, this, nullptr);
   history_->setTextBox(nullptr);
+  qApp->removeEventFilter(this);
 }
 
 QString SourceEditor::sourceText() const {
@@ -227,7 +237,6 @@ bool SourceEditor::checkSource() {
   checkCancelled_ = false;
   const bool wasReadOnly = isReadOnly();
   setReadOnly(true);
-  qApp->installEventFilter(this);
 
   QPointer<SourceEditor> self(this);
   QElapsedTimer sincePoll;
@@ -246,7 +255,6 @@ bool SourceEditor::checkSource() {
       checkSourceText(std::string_view(utf8.constData(), utf8.size()), cancelled);
   if (gone) return false;
 
-  qApp->removeEventFilter(this);
   setReadOnly(wasReadOnly);
   checking_ = false;
   if (!checked || sourceText() != before) return false;
@@ -272,7 +280,67 @@ bool SourceEditor::eventFilter(QObject* watched, QEvent* event) {
     if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) checkCancelled_ = true;
     return true;  // no typing while the check runs
   }
+  if (!hintText_.isEmpty()) watchHint(watched, event);
   return QPlainTextEdit::eventFilter(watched, event);
+}
+
+// The hint is a tool tip: it goes on a click anywhere in the program and on a key typed elsewhere, and it
+// follows the caret as soon as anything carries the caret across the screen or covers it.
+void SourceEditor::watchHint(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+      hideHint();
+      break;
+    case QEvent::KeyPress:
+      if (typedElsewhere(watched, *static_cast<QKeyEvent*>(event))) hideHint();
+      break;
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::WindowStateChange:
+      if (carriesTheCaret(watched)) placeTimer_->start();
+      break;
+    default:
+      break;
+  }
+}
+
+// A key the pane does not take goes on to the widgets that hold it; those are no other place. Modifier keys
+// type nothing.
+bool SourceEditor::typedElsewhere(QObject* watched, const QKeyEvent& key) const {
+  if (!watched->isWidgetType() || (key.key() >= Qt::Key_Shift && key.key() <= Qt::Key_ScrollLock))
+    return false;
+  const auto* widget = static_cast<QWidget*>(watched);
+  return widget != this && !isAncestorOf(widget) && !widget->isAncestorOf(this);
+}
+
+// The pane, what holds it, and any other window (one that moves may cover the caret or uncover it); not a
+// tip, which this hint is.
+bool SourceEditor::carriesTheCaret(QObject* watched) const {
+  if (!watched->isWidgetType()) return false;
+  const auto* widget = static_cast<QWidget*>(watched);
+  if (widget->isWindow()) return widget->windowType() != Qt::ToolTip;
+  return widget == this || widget->isAncestorOf(this);
+}
+
+// Whether a window of the program that stays above the pane's covers the point: one the pane's window owns
+// (dialogs, the log, menus) or one on top of all. Tips do not count; this hint is one.
+bool SourceEditor::coveredAt(QPoint globalPos) const {
+  const QWidget* own = window();
+  const auto ownedBy = [](const QWidget* other, const QWidget* owner) {
+    for (const QWidget* up = other->parentWidget(); up; up = up->parentWidget())
+      if (up == owner) return true;
+    return false;
+  };
+  for (const QWidget* other : QApplication::topLevelWidgets()) {
+    if (other == own || !other->isVisible() || other->isMinimized() || other->windowType() == Qt::ToolTip ||
+        !other->frameGeometry().contains(globalPos))
+      continue;
+    if (other->windowFlags().testFlag(Qt::WindowStaysOnTopHint) || ownedBy(other, own)) return true;
+  }
+  return false;
 }
 
 void SourceEditor::setTab(int characters) {
@@ -342,10 +410,11 @@ void SourceEditor::dispHint() {
 
 void SourceEditor::hideHint() {
   tipTimer_->stop();
+  placeTimer_->stop();
   if (hintText_.isEmpty()) return;
   hintText_.clear();
   tipShown_ = false;
-  hideHint_();
+  if (hideHint_) hideHint_();
 }
 
 // The tip is shown again, so it stays up; the mouse pointer is never moved. The tip is one for the whole
@@ -359,16 +428,18 @@ void SourceEditor::tipTimer_Timer() {
 }
 
 // The window may have moved, the pane been resized or the text scrolled since the last refresh: the tip
-// stands at the caret as it is now, and never outside the pane's visible area.
+// stands at the caret as it is now, and never outside the pane's visible area nor over a window that covers
+// the caret.
 void SourceEditor::placeHint() {
   if (hintText_.isEmpty()) return;
   const QPoint at = cursorRect().bottomLeft();
-  if (viewport()->visibleRegion().contains(at)) {
-    showHint_(hintText_, viewport()->mapToGlobal(at));
+  const QPoint globalAt = viewport()->mapToGlobal(at);
+  if (viewport()->visibleRegion().contains(at) && !coveredAt(globalAt)) {
+    if (showHint_) showHint_(hintText_, globalAt);
     tipShown_ = true;
   } else if (tipShown_) {
     tipShown_ = false;
-    hideHint_();
+    if (hideHint_) hideHint_();
   }
 }
 

@@ -63,14 +63,17 @@ class SourceEditor : public QPlainTextEdit {
 
   // The pop-up hints (Help > Pop-up Help) and the help context of the last one shown. A hint shows at the
   // caret, only while the pane's window is visible and active; it goes when the window is hidden, minimised
-  // or deactivated, and the next key or click in the pane brings it back. Every refresh puts it where the
-  // caret is then, and hides it while the caret is outside the pane's visible area.
+  // or deactivated, on a click anywhere in the program and on a key typed outside the pane, and the next key
+  // or click in the pane brings it back. Every refresh, and every move, resize or scroll that carries the
+  // caret across the screen, puts it where the caret is then; it is hidden while the caret is outside the
+  // pane's visible area or under another window of the program that stays above the pane's.
   void setPopupHints(bool on) { popupHints_ = on; }
   bool popupHints() const { return popupHints_; }
   int helpContext() const { return helpContext_; }
   void dispHint();
   void hideHint();
-  // Where hints go; by default Qt's tool tip.
+  // Where hints go; by default Qt's tool tip, nowhere while both are empty. A display that reaches what its
+  // giver owns is taken back before that goes: the pane outlives it and hides its hint when it is hidden.
   using ShowHint = std::function<void(const QString& text, const QPoint& globalPos)>;
   using HideHint = std::function<void()>;
   void setHintDisplay(ShowHint show, HideHint hide);
@@ -107,11 +110,16 @@ class SourceEditor : public QPlainTextEdit {
   void tipTimer_Timer();
   void placeHint();
   bool hintMayShow() const;
+  void watchHint(QObject* watched, QEvent* event);
+  bool typedElsewhere(QObject* watched, const QKeyEvent& key) const;
+  bool carriesTheCaret(QObject* watched) const;
+  bool coveredAt(QPoint globalPos) const;
 
   SourceHighlighter* highlighter_ = nullptr;
   std::unique_ptr<HistoryControl> control_;
   std::unique_ptr<clsTextHistoryMng> history_;
   QTimer* tipTimer_ = nullptr;
+  QTimer* placeTimer_ = nullptr;  // the refresh right after the caret moved across the screen
   ShowHint showHint_;
   HideHint hideHint_;
   QString hintText_;  // the hint up, even while the caret is out of view

@@ -2,21 +2,59 @@
 // Layer: main window (Qt).
 #include "mainwindow/clstooltip.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
 #include <QToolTip>
 
+#include <algorithm>
+
 namespace kelmore::mainwindow {
+namespace {
+
+// The tip's window: a label that assistive technology is told is a tool tip, as Qt's own tip is.
+class TipLabel : public QLabel {
+ public:
+  explicit TipLabel(QWidget* control) : QLabel(control, Qt::ToolTip | Qt::BypassGraphicsProxyWidget) {
+    [[maybe_unused]] static const bool announced = (QAccessible::installFactory(&accessibleTip), true);
+  }
+
+ private:
+  class Accessible : public QAccessibleWidget {
+   public:
+    explicit Accessible(TipLabel* tip) : QAccessibleWidget(tip, QAccessible::ToolTip) {}
+    QString text(QAccessible::Text t) const override {
+      if (t == QAccessible::Name && widget()->accessibleName().isEmpty())
+        return static_cast<const QLabel*>(widget())->text();
+      return QAccessibleWidget::text(t);
+    }
+  };
+  static QAccessibleInterface* accessibleTip(const QString&, QObject* object) {
+    auto* tip = dynamic_cast<TipLabel*>(object);
+    return tip ? new Accessible(tip) : nullptr;
+  }
+};
+
+// The top left nearest to `at` that keeps a window of `size` (its frame included) inside `room` as far as it
+// fits.
+QPoint keptInside(QPoint at, QSize size, const QRect& room) {
+  return {std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())),
+          std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height()))};
+}
+
+}  // namespace
 
 void clsTooltip::CreateToolTip(QWidget* control) {
   control_ = control;
   if (tip_ && tip_->parentWidget() == control) return;
-  tip_ = new QLabel(control, Qt::ToolTip | Qt::BypassGraphicsProxyWidget);
+  tip_ = new TipLabel(control);
   tip_->setPalette(QToolTip::palette());
   tip_->setForegroundRole(QPalette::ToolTipText);
   tip_->setBackgroundRole(QPalette::ToolTipBase);
@@ -33,7 +71,10 @@ void clsTooltip::SetToolTipParam(const QString& text, QPoint position) {
   text_ = text;
   tip_->setText(text);
   tip_->adjustSize();
-  tip_->move(control_->mapToGlobal(position));
+  const QPoint at = control_->mapToGlobal(position);
+  const QScreen* screen = QGuiApplication::screenAt(at);
+  if (!screen) screen = control_->screen();
+  tip_->move(keptInside(at, tip_->frameSize(), screen->availableGeometry()));
   tip_->show();
 }
 

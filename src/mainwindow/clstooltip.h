@@ -15,8 +15,9 @@ class QPushButton;
 namespace kelmore::mainwindow {
 
 // One tooltip for one control: shown with a text at a point of the control, hidden when destroyed. The
-// tip's top left stands at that point, wherever the control has moved since the last call; it stays up
-// until it is hidden. (Qt's own tool tip keeps its place while its text is the same.)
+// tip's top left stands at that point, wherever the control has moved since the last call, as far as the
+// screen's available area allows; it stays up until it is hidden. (Qt's own tool tip keeps its place while
+// its text is the same.) Assistive technology sees it as a tool tip.
 class clsTooltip {
  public:
   void CreateToolTip(QWidget* control);
@@ -27,7 +28,7 @@ class clsTooltip {
   bool created() const { return !control_.isNull(); }
   const QString& text() const { return text_; }
   // The tip's window, a child of the control; nullptr before CreateToolTip.
-  const QLabel* tipWindow() const { return tip_; }
+  QLabel* tipWindow() const { return tip_; }
 
  private:
   QPointer<QWidget> control_;

@@ -123,7 +123,10 @@ class Form1::ImageDownloadHost : public widgets::ImageToolDevice {
   Form1& form_;
 };
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+  // The pane outlives the members: QWidget's destructor hides it, and with it the hint, after they are gone.
+  source->setHintDisplay({}, {});
+}
 
 // ---------------------------------------------------------------------------------------------------------
 // Window shell
@@ -282,7 +285,7 @@ void Form1::createOperationGuard() {
   // A device command's outcome describes the source, the code and the boxes it ran with.
   connect(source, &editor::SourceEditor::documentReplaced, progress_,
           &widgets::OperationProgress::clearOutcome);
-  for (QComboBox* box : {choice_->cmbSeries, choice_->targetList, choice_->commList})
+  for (QComboBox* box : {choice_->cmbSeries, choice_->targetList, choice_->commList, choice_->modAddList})
     connect(box, &QComboBox::currentTextChanged, progress_, &widgets::OperationProgress::clearOutcome);
 
   for (QAction* action : {menuCompilego, tbCompile, tbRewrite, tbStart, tbAutoExec, MenuPortCheck})
@@ -576,8 +579,9 @@ QString outcomeLine(const QString& what, const QString& subject, const QString& 
 }  // namespace
 
 void Form1::refuseDeviceCommand(const QString& what, const QString& subject, const QString& reason) {
-  showError(reason);
+  // The line stands while the box is up: the last command's outcome no longer describes this moment.
   progress_->finish(outcomeLine(what, subject, reason));
+  showError(reason);
 }
 
 void Form1::runDeviceCommand(const QString& what, const QString& subject,

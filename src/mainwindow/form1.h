@@ -169,7 +169,8 @@ class Form1 : public QMainWindow {
   // or the failure's reason), which the status bar keeps as "what subject: outcome" until the next command.
   // A close asked meanwhile happens after it.
   void runDeviceCommand(const QString& what, const QString& subject, const std::function<QString()>& command);
-  // A command refused before it starts: the box and log line of showError, and the reason as its outcome.
+  // A command refused before it starts: the reason as its outcome line, then the box and log line of
+  // showError.
   void refuseDeviceCommand(const QString& what, const QString& subject, const QString& reason);
   // The module check, then `sequence`; a failure of either is shown. Returns the outcome: `completed`
   // when both passed, else the failure's reason.

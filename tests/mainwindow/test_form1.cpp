@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -24,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -76,6 +78,14 @@ void writeFile(const fs::path& path, const std::string& text) {
 
 std::string readFile(const fs::path& path) {
   return platform::readRegularFile(path, 1 << 20).bytes;
+}
+
+// A point or a rectangle as Qt writes it, for failure messages.
+template <typename T>
+std::string shown(const T& value) {
+  QString text;
+  QDebug(&text).nospace() << value;
+  return text.toStdString();
 }
 
 std::string config22(const std::string& port, const std::string& target, const std::string& model = "PX-D") {
@@ -402,7 +412,8 @@ class OutcomeLine : public Form1Test {
   }
 };
 
-// A command refused before it starts puts its own outcome in place of the last one.
+// A command refused before it starts puts its own outcome in place of the last one, already while its box
+// is up.
 struct RefusalCase {
   const char* name;
   std::function<void(Form1&)> command;
@@ -453,8 +464,11 @@ class Refusal : public OutcomeLine, public testing::WithParamInterface<RefusalCa
 
 TEST_P(Refusal, replaces_the_last_outcome) {
   auto form = startWithAnOutcome();
+  QString lineWhileAsked;
+  prompter.onBox = [&](const widgets::test::Box&) { lineWhileAsked = form->progress().text(); };
   GetParam().command(*form);
   EXPECT_EQ(prompter.texts(), QStringList{GetParam().box});
+  EXPECT_EQ(lineWhileAsked, GetParam().line) << "while the box is up";
   EXPECT_TRUE(form->progress().isVisible());
   EXPECT_EQ(form->progress().text(), GetParam().line);
 }
@@ -489,6 +503,7 @@ const std::vector<ClearingCase>& clearings() {
       {"model_box",
        [](Form1& form, ScriptedPrompter&) { form.choice().cmbSeries->setCurrentText("PX-5200"); }},
       {"target_box", [](Form1& form, ScriptedPrompter&) { form.choice().targetList->setCurrentIndex(2); }},
+      {"address_box", [](Form1& form, ScriptedPrompter&) { form.choice().modAddList->setCurrentIndex(3); }},
   };
   return cases;
 }
@@ -918,6 +933,14 @@ class Form1Commands : public Form1Test {
   static QPoint caretTipPoint(const Form1& form) {
     return form.source->viewport()->mapToGlobal(form.source->cursorRect().bottomLeft());
   }
+  // A window with a hint up on its fourth line.
+  std::unique_ptr<Form1> startWithAHint() {
+    auto form = startActive();
+    form->source->setPlainText("Sub Start()\n    a = 1\n    b = 2\n    Print \"a\"\nEnd Sub");
+    showHintAfter(*form, "Pri");
+    EXPECT_TRUE(form->hintTip().tipWindow()->isVisible());
+    return form;
+  }
 };
 
 TEST_F(Form1Commands, menus_stand_in_their_order_with_their_captions) {
@@ -1188,7 +1211,7 @@ TEST_F(Form1Commands, the_hint_tip_shows_only_while_the_editor_s_window_is_in_us
   EXPECT_FALSE(tip->isVisible());
 }
 
-// Whatever moved the caret on the screen since the hint appeared, the next refresh shows the tip at it.
+// Whatever carries the caret across the screen, the tip follows at once, not only at the next refresh.
 struct TipMoveCase {
   const char* name;
   std::function<void(Form1&)> change;
@@ -1200,6 +1223,9 @@ void PrintTo(const TipMoveCase& c, std::ostream* os) {
 const std::vector<TipMoveCase>& tipMoves() {
   static const std::vector<TipMoveCase> cases = {
       {"window_moved", [](Form1& form) { form.move(form.pos() + QPoint(140, 90)); }},
+      {"window_resized_at_its_left_edge",
+       [](Form1& form) { form.setGeometry(form.geometry().adjusted(120, 0, 0, 0)); }},
+      {"window_maximised", [](Form1& form) { form.showMaximized(); }},
       {"box_row_hidden", [](Form1& form) { form.tbBoxes->hide(); }},
       {"text_scrolled", [](Form1& form) { form.source->verticalScrollBar()->setValue(4); }},
   };
@@ -1213,18 +1239,23 @@ TEST_P(TipFollows, the_caret) {
   QString text;
   for (int i = 0; i < 8; ++i) text += QStringLiteral("a = %1\n").arg(i);
   form->source->setPlainText(text + "Print \"a\"\n" + QStringLiteral("b = 1\n").repeated(40));
+  // Away from the screen's corner, where a maximised window stands.
+  form->move(60, 40);
+  QApplication::processEvents();
   showHintAfter(*form, "Pri");
   const QLabel* tip = form->hintTip().tipWindow();
   ASSERT_TRUE(tip->isVisible());
   EXPECT_EQ(tip->pos(), caretTipPoint(*form));
 
+  // No refresh comes: what places the tip now is the change itself.
+  form->source->tipTimer()->stop();
   const QPoint before = caretTipPoint(*form);
   GetParam().change(*form);
-  QApplication::processEvents();
-  ASSERT_NE(caretTipPoint(*form), before) << "the change left the caret where it was";
-  refreshTip(*form);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return caretTipPoint(*form) != before; }))
+      << "the change left the caret where it was";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tip->pos() == caretTipPoint(*form); }))
+      << "the tip at " << shown(tip->pos()) << ", the caret at " << shown(caretTipPoint(*form));
   EXPECT_TRUE(tip->isVisible());
-  EXPECT_EQ(tip->pos(), caretTipPoint(*form));
 }
 
 INSTANTIATE_TEST_SUITE_P(hint, TipFollows, testing::ValuesIn(tipMoves()),
@@ -1283,6 +1314,188 @@ TEST_P(TipAway, hides_and_comes_back) {
 }
 
 INSTANTIATE_TEST_SUITE_P(hint, TipAway, testing::ValuesIn(tipAways()),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Calls `seen` for each event of `type` that reaches `target`.
+class EventProbe : public QObject {
+ public:
+  EventProbe(const QObject* target, QEvent::Type type, std::function<void()> seen)
+      : target_(target), type_(type), seen_(std::move(seen)) {
+    qApp->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == target_ && event->type() == type_) seen_();
+    return false;
+  }
+
+ private:
+  const QObject* target_;
+  QEvent::Type type_;
+  std::function<void()> seen_;
+};
+
+// The window destroyed with a tip up: QWidget's destructor hides the pane once the window's own members are
+// gone, and nothing the pane then calls reaches them (the tip's hide would go through one).
+TEST_F(Form1Commands, a_window_destroyed_with_the_tip_up_reaches_none_of_its_members_that_are_gone) {
+  auto form = startWithAHint();
+  const QObject* window = form.get();
+  const QObject* pane = form->source;
+  bool reachedLate = false;
+  const EventProbe probe(form->hintTip().tipWindow(), QEvent::Hide, [&] {
+    // A window no longer a Form1 around a pane still whole: the window's members are gone.
+    if (!qobject_cast<const Form1*>(window) && qobject_cast<const editor::SourceEditor*>(pane))
+      reachedLate = true;
+  });
+  form.reset();
+  EXPECT_FALSE(reachedLate);
+}
+
+TEST_F(Form1Commands, the_hint_tip_is_announced_as_a_tool_tip) {
+  auto form = startWithAHint();
+  QAccessibleInterface* told = QAccessible::queryAccessibleInterface(form->hintTip().tipWindow());
+  ASSERT_NE(told, nullptr);
+  EXPECT_EQ(told->role(), QAccessible::ToolTip);
+  EXPECT_EQ(told->text(QAccessible::Name), "Print \"String\", or Print");
+}
+
+// A click anywhere in the program, the tip itself included, and a key typed outside the pane take the tip
+// away; no refresh brings it back.
+struct TipGoesCase {
+  const char* name;
+  std::function<void(Form1&)> action;
+};
+void PrintTo(const TipGoesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::vector<TipGoesCase>& tipGoes() {
+  static const std::vector<TipGoesCase> cases = {
+      {"click_in_the_code_pane",
+       [](Form1& form) { QTest::mouseClick(form.views().code->viewport(), Qt::LeftButton); }},
+      {"click_on_the_status_bar", [](Form1& form) { QTest::mouseClick(form.statusBar(), Qt::LeftButton); }},
+      {"click_on_the_tip",
+       [](Form1& form) {
+         QTest::mouseClick(form.hintTip().tipWindow()->windowHandle(), Qt::LeftButton, {}, QPoint(3, 3));
+       }},
+      {"key_in_the_code_pane",
+       [](Form1& form) {
+         form.views().code->setFocus();
+         QTest::keyClick(form.views().code, Qt::Key_Down);
+       }},
+      {"key_in_the_address_box",
+       [](Form1& form) {
+         form.choice().modAddList->setFocus();
+         QTest::keyClick(form.choice().modAddList, Qt::Key_0);
+       }},
+  };
+  return cases;
+}
+
+class TipGoes : public Form1Commands, public testing::WithParamInterface<TipGoesCase> {};
+
+TEST_P(TipGoes, away) {
+  auto form = startWithAHint();
+  const QLabel* tip = form->hintTip().tipWindow();
+  GetParam().action(*form);
+  EXPECT_FALSE(tip->isVisible());
+  EXPECT_FALSE(form->source->tipTimer()->isActive());
+  refreshTip(*form);
+  EXPECT_FALSE(tip->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(hint, TipGoes, testing::ValuesIn(tipGoes()),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A caret near an edge of the screen: the tip stays inside the screen's available area.
+struct TipEdgeCase {
+  const char* name;
+  std::function<QPoint(const QRect& room)> caret;  // where the window is moved to put the caret
+};
+void PrintTo(const TipEdgeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::vector<TipEdgeCase>& tipEdges() {
+  static const std::vector<TipEdgeCase> cases = {
+      {"right", [](const QRect& room) { return QPoint(room.right() - 10, room.center().y()); }},
+      {"bottom", [](const QRect& room) { return QPoint(room.center().x(), room.bottom() - 2); }},
+      {"left_beyond", [](const QRect& room) { return QPoint(room.left() - 20, room.center().y()); }},
+  };
+  return cases;
+}
+
+class TipEdge : public Form1Commands, public testing::WithParamInterface<TipEdgeCase> {};
+
+TEST_P(TipEdge, keeps_it_on_the_screen) {
+  auto form = startWithAHint();
+  const QLabel* tip = form->hintTip().tipWindow();
+  const QRect room = form->screen()->availableGeometry();
+  form->move(form->pos() + GetParam().caret(room) - caretTipPoint(*form));
+  QApplication::processEvents();
+  ASSERT_FALSE(room.contains(QRect(caretTipPoint(*form), tip->frameSize())))
+      << "the tip would fit there anyway";
+  refreshTip(*form);
+  EXPECT_TRUE(tip->isVisible());
+  EXPECT_TRUE(room.contains(tip->frameGeometry())) << shown(tip->frameGeometry()) << " on " << shown(room);
+}
+
+INSTANTIATE_TEST_SUITE_P(hint, TipEdge, testing::ValuesIn(tipEdges()),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// A window of the program that stays above the editor's and covers the caret hides the tip; moved off the
+// caret, it lets the tip back.
+struct TipUnderCase {
+  const char* name;
+  std::function<QWidget*(Form1&)> open;
+};
+void PrintTo(const TipUnderCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::vector<TipUnderCase>& tipUnders() {
+  static const std::vector<TipUnderCase> cases = {
+      {"find_window",
+       [](Form1& form) -> QWidget* {
+         form.toolBar().button("search")->trigger();
+         return form.findChild<frmSearch*>();
+       }},
+      {"compile_log",
+       [](Form1& form) -> QWidget* {
+         form.logWindow()->show();
+         return form.logWindow();
+       }},
+  };
+  return cases;
+}
+
+class TipUnder : public Form1Commands, public testing::WithParamInterface<TipUnderCase> {};
+
+TEST_P(TipUnder, another_window_of_the_program) {
+  auto form = startActive();
+  form->source->setPlainText("Sub Start()\n    Print \"a\"\nEnd Sub");
+  caretAfter(*form, "Pri");
+  const QPoint caret = caretTipPoint(*form);
+  QWidget* other = GetParam().open(*form);
+  ASSERT_NE(other, nullptr);
+  other->move(caret - QPoint(20, 20));
+  form->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+  ASSERT_TRUE(other->isVisible());
+  ASSERT_TRUE(other->frameGeometry().contains(caret));
+
+  showHintAfter(*form, "Pri");
+  const QLabel* tip = form->hintTip().tipWindow();
+  EXPECT_FALSE(tip->isVisible());
+  EXPECT_TRUE(form->source->tipTimer()->isActive());
+
+  other->move(caret + QPoint(20, 0));
+  QApplication::processEvents();
+  refreshTip(*form);
+  EXPECT_TRUE(tip->isVisible());
+  EXPECT_EQ(tip->pos(), caret);
+}
+
+INSTANTIATE_TEST_SUITE_P(hint, TipUnder, testing::ValuesIn(tipUnders()),
                          [](const auto& i) { return std::string(i.param.name); });
 
 TEST_F(Form1Commands, search_opens_one_find_window_and_check_respells_the_source_while_pressed) {
