@@ -24,6 +24,7 @@
 #include <QWheelEvent>
 
 #include "../widgets/qtprint.h"
+#include "../widgets/rightclick.h"
 #include "../widgets/scriptedprompter.h"
 #include "imagetool/cblfile.h"
 #include "imagetool/frmenterparam.h"
@@ -762,16 +763,7 @@ TEST_F(ToolWindow, the_toolbar_is_fixed_and_opens_no_menu) {
   auto* bar = window->findChild<QToolBar*>();
   ASSERT_NE(bar, nullptr);
   for (QWidget* place : std::initializer_list<QWidget*>{bar, window->menuBar()}) {
-    QWidget* opened = nullptr;
-    // Runs inside the menu's own event loop if one opens, else in the processEvents below.
-    QTimer::singleShot(0, [&] {
-      opened = QApplication::activePopupWidget();
-      if (opened) opened->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), place->mapToGlobal(QPoint(4, 4)));
-    QApplication::sendEvent(place, &event);
-    QApplication::processEvents();
-    EXPECT_EQ(opened, nullptr) << place->metaObject()->className();
+    EXPECT_FALSE(widgets::test::rightClickOpensMenu(place)) << place->metaObject()->className();
   }
   EXPECT_TRUE(bar->isVisible());
   EXPECT_FALSE(bar->isMovable());

@@ -47,6 +47,7 @@
 #include "../common/tempfolder.h"
 #include "../platform/pty.h"
 #include "../widgets/qtprint.h"
+#include "../widgets/rightclick.h"
 #include "../widgets/scriptedprompter.h"
 #include "common/codetext.h"
 #include "common/numbers.h"
@@ -1149,16 +1150,7 @@ TEST_F(Form1Commands, every_toolbar_key_and_box_is_in_view) {
 TEST_F(Form1Commands, the_toolbars_are_fixed_and_open_no_menu) {
   auto form = start();
   for (QWidget* place : std::initializer_list<QWidget*>{form->tbX, form->tbBoxes, form->menuBar()}) {
-    QWidget* opened = nullptr;
-    // Runs inside the menu's own event loop if one opens, else in the processEvents below.
-    QTimer::singleShot(0, [&] {
-      opened = QApplication::activePopupWidget();
-      if (opened) opened->close();
-    });
-    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), place->mapToGlobal(QPoint(4, 4)));
-    QApplication::sendEvent(place, &event);
-    QApplication::processEvents();
-    EXPECT_EQ(opened, nullptr) << place->objectName().toStdString();
+    EXPECT_FALSE(widgets::test::rightClickOpensMenu(place)) << place->objectName().toStdString();
   }
   for (QToolBar* bar : form->findChildren<QToolBar*>()) {
     EXPECT_TRUE(bar->isVisible()) << bar->objectName().toStdString();
