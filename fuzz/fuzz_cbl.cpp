@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                       value.back() != '\t')) &&
                    value.find("/ ") == std::string_view::npos && value.find("/\t") == std::string_view::npos;
     if (writable) {
-      const CblRead again = readCblText(cblText(read.records, folder, false), folder);
+      const CblRead again = readCblText(cblText(read.records, folder), folder);
       require(again.messages.empty() && sameRecords(read.records, again.records));
     }
   }

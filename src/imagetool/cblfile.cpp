@@ -32,9 +32,8 @@ std::optional<std::int64_t> integer(std::string_view text) {
   return value;
 }
 
-std::string listPath(const ImageRecord& r, const std::filesystem::path& folder, bool bareNames) {
+std::string listPath(const ImageRecord& r, const std::filesystem::path& folder) {
   if (r.imgPath.empty()) return {};
-  if (bareNames) return fileNamePart(r.imgPath);
   const std::filesystem::path path(r.imgPath);
   const std::filesystem::path relative = path.lexically_relative(folder);
   return relative.empty() ? path.generic_string() : relative.generic_string();
@@ -140,8 +139,7 @@ class RecordReader {
 
 }  // namespace
 
-std::string cblText(const std::vector<ImageRecord>& records, const std::filesystem::path& listFolder,
-                    bool bareNames) {
+std::string cblText(const std::vector<ImageRecord>& records, const std::filesystem::path& listFolder) {
   std::string text(kCblFirstLine);
   text += kEol;
   const auto line = [&text](std::string_view key, std::string_view value) {
@@ -151,7 +149,7 @@ std::string cblText(const std::vector<ImageRecord>& records, const std::filesyst
     const ImageRecord& r = records[i];
     line("No", std::to_string(i + 1));
     line("label", r.imgLabel);
-    line("File", listPath(r, listFolder, bareNames));
+    line("File", listPath(r, listFolder));
     line("X", std::to_string(r.imgX));
     line("Y", std::to_string(r.imgY));
     line("Check", std::to_string(r.imgCheck));
@@ -212,7 +210,7 @@ CblLoad loadImageList(const std::filesystem::path& file) {
 CblSave saveImageList(const std::vector<ImageRecord>& records, const std::filesystem::path& file,
                       bool withBmp, const ReplaceQuestion& mayReplace) {
   const std::filesystem::path folder = file.parent_path();
-  if (!withBmp) return {platform::writeFileAtomic(file, cblText(records, folder, false)), {}};
+  if (!withBmp) return {platform::writeFileAtomic(file, cblText(records, folder)), {}};
 
   // Copies are named bare: two different bitmaps of one name cannot both stand beside the list.
   std::map<std::string, std::filesystem::path> sources;
@@ -256,7 +254,7 @@ CblSave saveImageList(const std::vector<ImageRecord>& records, const std::filesy
     const std::string name = fileNamePart(r.imgPath);
     if (!r.imgPath.empty() && !kept.contains(name)) r.imgPath = (folder / name).string();
   }
-  save.written = platform::writeFileAtomic(file, cblText(listed, folder, false));
+  save.written = platform::writeFileAtomic(file, cblText(listed, folder));
   return save;
 }
 

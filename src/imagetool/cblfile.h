@@ -23,9 +23,7 @@ namespace kelmore::imagetool {
 
 inline constexpr std::string_view kCblFirstLine = "*** image list ***";
 
-// `bareNames`: File holds only the name (the bitmaps are copied beside the list).
-std::string cblText(const std::vector<ImageRecord>& records, const std::filesystem::path& listFolder,
-                    bool bareNames);
+std::string cblText(const std::vector<ImageRecord>& records, const std::filesystem::path& listFolder);
 
 struct CblRead {
   std::vector<ImageRecord> records;

@@ -33,17 +33,19 @@ TEST(CblText, layout_with_relative_paths) {
   ImageRecord logo = bitmapRecord("my logo", "/lists/pics/logo 1.bmp", "F 1");
   logo.imgCheck = 0;
   const ImageRecord blank = record("Image0001", "VRAM", 240, 64, 1024);
-  EXPECT_EQ(cblText({logo, blank}, folder, false),
+  EXPECT_EQ(cblText({logo, blank}, folder),
             "*** image list ***\r\n"
             "No = 1\r\nlabel = my logo\r\nFile = pics/logo 1.bmp\r\nX = 128\r\nY = 64\r\nCheck = 0\r\n"
             "Memory = F 1\r\nAddress = 0\r\n"
             "No = 2\r\nlabel = Image0001\r\nFile = \r\nX = 240\r\nY = 64\r\nCheck = 1\r\n"
             "Memory = VRAM\r\nAddress = 1024\r\n"
             "EOF\r\n");
-  EXPECT_NE(cblText({logo}, folder, true).find("File = logo 1.bmp\r\n"), std::string::npos);
+  // A bitmap copied beside the list is named bare.
   EXPECT_NE(
-      cblText({bitmapRecord("up", "/other/u.bmp", "RAM")}, folder, false).find("File = ../other/u.bmp\r\n"),
+      cblText({bitmapRecord("beside", "/lists/logo 1.bmp", "RAM")}, folder).find("File = logo 1.bmp\r\n"),
       std::string::npos);
+  EXPECT_NE(cblText({bitmapRecord("up", "/other/u.bmp", "RAM")}, folder).find("File = ../other/u.bmp\r\n"),
+            std::string::npos);
 }
 
 TEST(CblText, round_trip_keeps_every_field) {
@@ -51,7 +53,7 @@ TEST(CblText, round_trip_keeps_every_field) {
   ImageRecord logo = bitmapRecord("  padded label", "/lists/sub dir/a = b.bmp", "F any");
   logo.imgLabel = "label with = sign";
   const ImageRecord blank = record("Image0001", "VRAM", 240, 64, 2147483647);
-  const CblRead read = readCblText(cblText({logo, blank}, folder, false), folder);
+  const CblRead read = readCblText(cblText({logo, blank}, folder), folder);
   ASSERT_TRUE(read.messages.empty()) << read.messages.front();
   ASSERT_EQ(read.records.size(), 2u);
   const ImageRecord& a = read.records[0];
