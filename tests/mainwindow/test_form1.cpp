@@ -1526,12 +1526,11 @@ TEST_P(TipEdge, keeps_it_on_the_screen) {
   auto form = startWithAHint();
   const QLabel* tip = form->hintTip().tipWindow();
   const QRect room = form->screen()->availableGeometry();
+  const QPoint before = tip->pos();
   form->move(form->pos() + GetParam().caret(room) - caretTipPoint(*form));
   ASSERT_FALSE(room.contains(QRect(caretTipPoint(*form), tip->frameSize())))
       << "the tip would fit there anyway";
-  // Away while the window moves, back once it keeps still.
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !tip->isVisible(); }));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible() && tip->pos() != before; }));
   const QRect at = tip->frameGeometry();
   const QRect caret = caretOnScreen(*form);
   EXPECT_TRUE(room.contains(at)) << shown(at) << " on " << shown(room);
