@@ -123,13 +123,19 @@ SourceEditor::SourceEditor(QWidget* parent)
   placeTimer_->setSingleShot(true);
   placeTimer_->setInterval(0);
   connect(placeTimer_, &QTimer::timeout, this, &SourceEditor::tipTimer_Timer);
+  settleTimer_ = new QTimer(this);
+  settleTimer_->setSingleShot(true);
+  settleTimer_->setInterval(kTipSettleMs);
+  connect(settleTimer_, &QTimer::timeout, this, &SourceEditor::tipTimer_Timer);
   for (QScrollBar* bar : {verticalScrollBar(), horizontalScrollBar()})
     connect(bar, &QScrollBar::valueChanged, placeTimer_, qOverload<>(&QTimer::start));
   // The hint and the grammar check see every event of the program: clicks and keys anywhere concern them.
   qApp->installEventFilter(this);
   // The program moves the caret too (the compiler marks the line of an error): the row box follows.
   connect(this, &QPlainTextEdit::cursorPositionChanged, this, &SourceEditor::showRow);
-  showHint_ = [this](const QString& text, const QPoint& at) { QToolTip::showText(at, text, this); };
+  showHint_ = [this](const QString& text, const QRect& caret) {
+    QToolTip::showText(caret.bottomLeft(), text, this);
+  };
   hideHint_ = [] { QToolTip::hideText(); };
   setTab(4);
 }
@@ -296,6 +302,13 @@ void SourceEditor::watchHint(QObject* watched, QEvent* event) {
       if (typedElsewhere(watched, *static_cast<QKeyEvent*>(event))) hideHint();
       break;
     case QEvent::Move:
+      // The user may be dragging the window: a tip left at its old place on the screen would trail behind.
+      if (watched == window()) {
+        takeTipAway();
+        settleTimer_->start();
+        break;
+      }
+      [[fallthrough]];
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
@@ -326,7 +339,7 @@ bool SourceEditor::carriesTheCaret(QObject* watched) const {
 }
 
 // Whether a window of the program that stays above the pane's covers the point: one the pane's window owns
-// (dialogs, the log, menus) or one on top of all. Tips do not count; this hint is one.
+// (dialogs, the log, menus). Tips do not count; this hint is one.
 bool SourceEditor::coveredAt(QPoint globalPos) const {
   const QWidget* own = window();
   const auto ownedBy = [](const QWidget* other, const QWidget* owner) {
@@ -338,7 +351,7 @@ bool SourceEditor::coveredAt(QPoint globalPos) const {
     if (other == own || !other->isVisible() || other->isMinimized() || other->windowType() == Qt::ToolTip ||
         !other->frameGeometry().contains(globalPos))
       continue;
-    if (other->windowFlags().testFlag(Qt::WindowStaysOnTopHint) || ownedBy(other, own)) return true;
+    if (ownedBy(other, own)) return true;
   }
   return false;
 }
@@ -411,6 +424,7 @@ void SourceEditor::dispHint() {
 void SourceEditor::hideHint() {
   tipTimer_->stop();
   placeTimer_->stop();
+  settleTimer_->stop();
   if (hintText_.isEmpty()) return;
   hintText_.clear();
   tipShown_ = false;
@@ -418,13 +432,13 @@ void SourceEditor::hideHint() {
 }
 
 // The tip is shown again, so it stays up; the mouse pointer is never moved. The tip is one for the whole
-// program: it is never brought back over another window or a hidden one.
+// program: it is never brought back over another window or a hidden one, nor while its window moves.
 void SourceEditor::tipTimer_Timer() {
   if (!hintMayShow()) {
     hideHint();
     return;
   }
-  placeHint();
+  if (!settleTimer_->isActive()) placeHint();
 }
 
 // The window may have moved, the pane been resized or the text scrolled since the last refresh: the tip
@@ -432,15 +446,22 @@ void SourceEditor::tipTimer_Timer() {
 // the caret.
 void SourceEditor::placeHint() {
   if (hintText_.isEmpty()) return;
-  const QPoint at = cursorRect().bottomLeft();
+  const QRect caret = cursorRect();
+  const QPoint at = caret.bottomLeft();
   const QPoint globalAt = viewport()->mapToGlobal(at);
   if (viewport()->visibleRegion().contains(at) && !coveredAt(globalAt)) {
-    if (showHint_) showHint_(hintText_, globalAt);
+    if (showHint_) showHint_(hintText_, QRect(viewport()->mapToGlobal(caret.topLeft()), caret.size()));
     tipShown_ = true;
-  } else if (tipShown_) {
-    tipShown_ = false;
-    if (hideHint_) hideHint_();
+  } else {
+    takeTipAway();
   }
+}
+
+// The tip leaves the screen; the hint stays, for the next placement to show.
+void SourceEditor::takeTipAway() {
+  if (!tipShown_) return;
+  tipShown_ = false;
+  if (hideHint_) hideHint_();
 }
 
 bool SourceEditor::hintMayShow() const {

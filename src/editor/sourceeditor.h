@@ -8,6 +8,7 @@
 
 #include <QPlainTextEdit>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +27,8 @@ class SourceEditor : public QPlainTextEdit {
   Q_OBJECT
  public:
   static constexpr int kTipRefreshMs = 800;
+  // A window the user drags moves in steps closer together than this; a longer pause means it has settled.
+  static constexpr int kTipSettleMs = 300;
   static constexpr int kCheckPollMs = 50;  // the grammar check lets the window work this often
 
   explicit SourceEditor(QWidget* parent = nullptr);
@@ -64,9 +67,10 @@ class SourceEditor : public QPlainTextEdit {
   // The pop-up hints (Help > Pop-up Help) and the help context of the last one shown. A hint shows at the
   // caret, only while the pane's window is visible and active; it goes when the window is hidden, minimised
   // or deactivated, on a click anywhere in the program and on a key typed outside the pane, and the next key
-  // or click in the pane brings it back. Every refresh, and every move, resize or scroll that carries the
-  // caret across the screen, puts it where the caret is then; it is hidden while the caret is outside the
-  // pane's visible area or under another window of the program that stays above the pane's.
+  // or click in the pane brings it back. Every refresh, and every resize or scroll that carries the caret
+  // across the screen, puts it where the caret is then; a move of the pane's window hides it at once, and it
+  // stands at the caret again once the window has kept still for kTipSettleMs. It is hidden while the caret
+  // is outside the pane's visible area or under another window of the program that stays above the pane's.
   void setPopupHints(bool on) { popupHints_ = on; }
   bool popupHints() const { return popupHints_; }
   int helpContext() const { return helpContext_; }
@@ -74,7 +78,8 @@ class SourceEditor : public QPlainTextEdit {
   void hideHint();
   // Where hints go; by default Qt's tool tip, nowhere while both are empty. A display that reaches what its
   // giver owns is taken back before that goes: the pane outlives it and hides its hint when it is hidden.
-  using ShowHint = std::function<void(const QString& text, const QPoint& globalPos)>;
+  // `caret` is the caret's rectangle on the screen, as high as its line.
+  using ShowHint = std::function<void(const QString& text, const QRect& caret)>;
   using HideHint = std::function<void()>;
   void setHintDisplay(ShowHint show, HideHint hide);
   QTimer* tipTimer() const { return tipTimer_; }
@@ -109,6 +114,7 @@ class SourceEditor : public QPlainTextEdit {
   void showRow();
   void tipTimer_Timer();
   void placeHint();
+  void takeTipAway();
   bool hintMayShow() const;
   void watchHint(QObject* watched, QEvent* event);
   bool typedElsewhere(QObject* watched, const QKeyEvent& key) const;
@@ -119,7 +125,8 @@ class SourceEditor : public QPlainTextEdit {
   std::unique_ptr<HistoryControl> control_;
   std::unique_ptr<clsTextHistoryMng> history_;
   QTimer* tipTimer_ = nullptr;
-  QTimer* placeTimer_ = nullptr;  // the refresh right after the caret moved across the screen
+  QTimer* placeTimer_ = nullptr;   // the refresh right after the caret moved across the screen
+  QTimer* settleTimer_ = nullptr;  // runs while the pane's window moves; the tip stays away meanwhile
   ShowHint showHint_;
   HideHint hideHint_;
   QString hintText_;  // the hint up, even while the caret is out of view

@@ -26,6 +26,16 @@ class TipLabel : public QLabel {
     [[maybe_unused]] static const bool announced = (QAccessible::installFactory(&accessibleTip), true);
   }
 
+  // Qt tells assistive technology of every window shown but a tool tip, whose own code does it once the tip
+  // stands in place; so does this one. A tip shown again where it is is no news.
+  void setVisible(bool visible) override {
+    const bool wasVisible = isVisible();
+    QLabel::setVisible(visible);
+    if (wasVisible || !isVisible()) return;
+    QAccessibleEvent shown(this, QAccessible::ObjectShow);
+    QAccessible::updateAccessibility(&shown);
+  }
+
  private:
   class Accessible : public QAccessibleWidget {
    public:
@@ -42,11 +52,18 @@ class TipLabel : public QLabel {
   }
 };
 
-// The top left nearest to `at` that keeps a window of `size` (its frame included) inside `room` as far as it
-// fits.
-QPoint keptInside(QPoint at, QSize size, const QRect& room) {
-  return {std::max(room.left(), std::min(at.x(), room.right() + 1 - size.width())),
-          std::max(room.top(), std::min(at.y(), room.bottom() + 1 - size.height()))};
+// The top left of a window of `size` (its frame included) for the screen line `line`: below it, else above
+// it where `room` ends below first, and as near the line's left as `room` allows. Only a room lower than
+// the line and the window together leaves it where it covers the line.
+QPoint besideLine(const QRect& line, QSize size, const QRect& room) {
+  const auto keptIn = [](int at, int length, int low, int high) {
+    return std::max(low, std::min(at, high + 1 - length));
+  };
+  int y = line.bottom();
+  if (y + size.height() > room.bottom() + 1 && line.top() - size.height() >= room.top())
+    y = line.top() - size.height();
+  return {keptIn(line.left(), size.width(), room.left(), room.right()),
+          keptIn(y, size.height(), room.top(), room.bottom())};
 }
 
 }  // namespace
@@ -66,15 +83,15 @@ void clsTooltip::CreateToolTip(QWidget* control) {
   tip_->setAttribute(Qt::WA_ShowWithoutActivating);
 }
 
-void clsTooltip::SetToolTipParam(const QString& text, QPoint position) {
+void clsTooltip::SetToolTipParam(const QString& text, const QRect& line) {
   if (!control_) return;
   text_ = text;
   tip_->setText(text);
   tip_->adjustSize();
-  const QPoint at = control_->mapToGlobal(position);
-  const QScreen* screen = QGuiApplication::screenAt(at);
+  const QRect onScreen(control_->mapToGlobal(line.topLeft()), line.size());
+  const QScreen* screen = QGuiApplication::screenAt(onScreen.bottomLeft());
   if (!screen) screen = control_->screen();
-  tip_->move(keptInside(at, tip_->frameSize(), screen->availableGeometry()));
+  tip_->move(besideLine(onScreen, tip_->frameSize(), screen->availableGeometry()));
   tip_->show();
 }
 

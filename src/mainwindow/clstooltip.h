@@ -4,8 +4,8 @@
 
 #include <QDialog>
 #include <QLabel>
-#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 class QLineEdit;
@@ -14,15 +14,16 @@ class QPushButton;
 
 namespace kelmore::mainwindow {
 
-// One tooltip for one control: shown with a text at a point of the control, hidden when destroyed. The
-// tip's top left stands at that point, wherever the control has moved since the last call, as far as the
-// screen's available area allows; it stays up until it is hidden. (Qt's own tool tip keeps its place while
-// its text is the same.) Assistive technology sees it as a tool tip.
+// One tooltip for one control: shown with a text at a line of the control, hidden when destroyed. The tip
+// stands below the line, its top left at the line's bottom left, wherever the control has moved since the
+// last call; where the screen's available area has no room below, it stands above the line, and sideways
+// it stays inside that area as far as it fits. It stays up until it is hidden. (Qt's own tool tip keeps its
+// place while its text is the same.) Assistive technology sees it as a tool tip and is told when it shows.
 class clsTooltip {
  public:
   void CreateToolTip(QWidget* control);
-  // `position` is in the control's coordinates. Does nothing before CreateToolTip or after DestroyToolTip.
-  void SetToolTipParam(const QString& text, QPoint position);
+  // `line` is in the control's coordinates. Does nothing before CreateToolTip or after DestroyToolTip.
+  void SetToolTipParam(const QString& text, const QRect& line);
   void HideToolTip();
   void DestroyToolTip();
   bool created() const { return !control_.isNull(); }

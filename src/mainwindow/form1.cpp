@@ -325,8 +325,8 @@ void Form1::Form_Load() {
   helpFile_ = QString::fromStdString(helpFilePath(assets, resTextOr(kResHelpFile, "HELP.HLP").toStdString()));
   tooltip_.CreateToolTip(source);
   source->setHintDisplay(
-      [this](const QString& text, const QPoint& at) {
-        tooltip_.SetToolTipParam(text, source->mapFromGlobal(at));
+      [this](const QString& text, const QRect& caret) {
+        tooltip_.SetToolTipParam(text, QRect(source->mapFromGlobal(caret.topLeft()), caret.size()));
       },
       [this] { tooltip_.HideToolTip(); });
 

@@ -227,7 +227,7 @@ TEST_F(Pane, clipboard_keys_cut_copy_and_paste_plain_text) {
 TEST_F(Pane, hint_shows_the_word_s_text_and_sets_the_help_context) {
   QStringList shown;
   int hides = 0;
-  editor->setHintDisplay([&](const QString& text, const QPoint&) { shown << text; }, [&] { ++hides; });
+  editor->setHintDisplay([&](const QString& text, const QRect&) { shown << text; }, [&] { ++hides; });
   QSignalSpy rows(editor, &SourceEditor::rowTextChanged);
   QSignalSpy words(editor, &SourceEditor::keywordChanged);
   editor->setDocumentText(QStringLiteral("x\nprint"));
@@ -255,7 +255,7 @@ TEST_F(Pane, hint_shows_the_word_s_text_and_sets_the_help_context) {
 
 TEST_F(Pane, no_hint_and_no_context_change_while_pop_up_help_is_off) {
   QStringList shown;
-  editor->setHintDisplay([&](const QString& text, const QPoint&) { shown << text; }, [] {});
+  editor->setHintDisplay([&](const QString& text, const QRect&) { shown << text; }, [] {});
   editor->setDocumentText(QStringLiteral("cls"));
   caretToEnd();
   QTest::keyClick(editor, Qt::Key_End);

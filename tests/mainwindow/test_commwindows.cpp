@@ -198,14 +198,14 @@ TEST(FindWindow, find_and_find_next_select_each_hit_in_turn) {
 TEST(Tooltip, shows_only_between_create_and_destroy) {
   QWidget control;
   clsTooltip tip;
-  tip.SetToolTipParam("before", {1, 1});
+  tip.SetToolTipParam("before", {1, 1, 4, 12});
   EXPECT_EQ(tip.text(), "");
   tip.CreateToolTip(&control);
-  tip.SetToolTipParam("Cursor x,y", {3, 4});
+  tip.SetToolTipParam("Cursor x,y", {3, 4, 4, 12});
   EXPECT_EQ(tip.text(), "Cursor x,y");
   tip.DestroyToolTip();
   EXPECT_FALSE(tip.created());
-  tip.SetToolTipParam("after", {1, 1});
+  tip.SetToolTipParam("after", {1, 1, 4, 12});
   EXPECT_EQ(tip.text(), "");
 }
 

@@ -37,12 +37,19 @@
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QUrl>
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <utility>
+#include <vector>
+
+// The platform's accessibility, which a test switches on to hear what assistive technology is told.
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
 
 #include "../common/tempfolder.h"
 #include "../platform/pty.h"
@@ -934,6 +941,10 @@ class Form1Commands : public Form1Test {
   static QPoint caretTipPoint(const Form1& form) {
     return form.source->viewport()->mapToGlobal(form.source->cursorRect().bottomLeft());
   }
+  static QRect caretOnScreen(const Form1& form) {
+    const QRect caret = form.source->cursorRect();
+    return {form.source->viewport()->mapToGlobal(caret.topLeft()), caret.size()};
+  }
   // A window with a hint up on its fourth line.
   std::unique_ptr<Form1> startWithAHint() {
     auto form = startActive();
@@ -1203,7 +1214,8 @@ TEST_F(Form1Commands, the_hint_tip_shows_only_while_the_editor_s_window_is_in_us
   EXPECT_FALSE(tip->isVisible());
 }
 
-// Whatever carries the caret across the screen, the tip follows at once, not only at the next refresh.
+// Whatever carries the caret across the screen, the tip follows as soon as that has settled, not only at the
+// next refresh.
 struct TipMoveCase {
   const char* name;
   std::function<void(Form1&)> change;
@@ -1245,13 +1257,54 @@ TEST_P(TipFollows, the_caret) {
   GetParam().change(*form);
   ASSERT_TRUE(QTest::qWaitFor([&] { return caretTipPoint(*form) != before; }))
       << "the change left the caret where it was";
-  EXPECT_TRUE(QTest::qWaitFor([&] { return tip->pos() == caretTipPoint(*form); }))
-      << "the tip at " << shown(tip->pos()) << ", the caret at " << shown(caretTipPoint(*form));
-  EXPECT_TRUE(tip->isVisible());
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tip->isVisible() && tip->pos() == caretTipPoint(*form); }))
+      << "the tip " << (tip->isVisible() ? "at " : "hidden at ") << shown(tip->pos()) << ", the caret at "
+      << shown(caretTipPoint(*form));
 }
 
 INSTANTIATE_TEST_SUITE_P(hint, TipFollows, testing::ValuesIn(tipMoves()),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// Calls `seen` for each event of `type` that reaches `target`, after the program's own filters had it.
+class ArrivalProbe : public QObject {
+ public:
+  ArrivalProbe(QObject* target, QEvent::Type type, std::function<void()> seen)
+      : type_(type), seen_(std::move(seen)) {
+    target->installEventFilter(this);
+  }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == type_) seen_();
+    return false;
+  }
+
+ private:
+  QEvent::Type type_;
+  std::function<void()> seen_;
+};
+
+// The user dragging the editor's window: the tip is gone as the first step of the move arrives, and no
+// refresh brings it back while the window moves; once it keeps still, the tip stands at the caret again.
+TEST_F(Form1Commands, the_hint_tip_goes_while_its_window_is_dragged) {
+  auto form = startWithAHint();
+  const QLabel* tip = form->hintTip().tipWindow();
+  QPoint movedTo = form->pos();
+  bool upAtAMove = false;
+  const ArrivalProbe probe(form.get(), QEvent::Move, [&] {
+    movedTo = form->pos();  // where the move that arrives took it
+    upAtAMove = upAtAMove || tip->isVisible();
+  });
+  const QPoint start = form->pos();
+  for (int step = 1; step <= 3; ++step) {
+    const QPoint to = start + QPoint(14, 9) * step;
+    form->move(to);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return movedTo == to; })) << "step " << step;
+    EXPECT_FALSE(upAtAMove) << "step " << step;
+    refreshTip(*form);
+    EXPECT_FALSE(tip->isVisible()) << "step " << step;
+  }
+  EXPECT_TRUE(QTest::qWaitFor([&] { return tip->isVisible(); }));
+  EXPECT_EQ(tip->pos(), caretTipPoint(*form));
+}
 
 // A caret that leaves the pane's visible area takes the tip with it; back in view, the tip stands at it
 // again.
@@ -1342,12 +1395,60 @@ TEST_F(Form1Commands, a_window_destroyed_with_the_tip_up_reaches_none_of_its_mem
   EXPECT_FALSE(reachedLate);
 }
 
+// What assistive technology is told of one object while this lives. Qt tells it nothing while none listens,
+// so this listens as a screen reader would, through the platform's accessibility (a private interface).
+class AccessibleNews {
+ public:
+  explicit AccessibleNews(const QObject* about)
+      : bus_(QGuiApplicationPrivate::platformIntegration()->accessibility()), wasActive_(bus_->isActive()) {
+    about_ = about;
+    told_.clear();
+    previous_ = QAccessible::installUpdateHandler(&record);
+    bus_->setActive(true);
+  }
+  ~AccessibleNews() {
+    bus_->setActive(wasActive_);
+    QAccessible::installUpdateHandler(previous_);
+    about_ = nullptr;
+  }
+  AccessibleNews(const AccessibleNews&) = delete;
+  AccessibleNews& operator=(const AccessibleNews&) = delete;
+  long count(QAccessible::Event type) const { return std::count(told_.begin(), told_.end(), type); }
+
+ private:
+  static void record(QAccessibleEvent* event) {
+    if (event->object() == about_) told_.push_back(event->type());
+  }
+  static inline const QObject* about_ = nullptr;
+  static inline std::vector<QAccessible::Event> told_;
+  QPlatformAccessibility* bus_;
+  bool wasActive_;
+  QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+// Assistive technology is told each time the tip shows and each time it goes, as for Qt's own tool tip; a
+// refresh that shows it again where it stands is no news.
 TEST_F(Form1Commands, the_hint_tip_is_announced_as_a_tool_tip) {
-  auto form = startWithAHint();
-  QAccessibleInterface* told = QAccessible::queryAccessibleInterface(form->hintTip().tipWindow());
+  auto form = startActive();
+  form->source->setPlainText("Sub Start()\n    Print \"a\"\nEnd Sub");
+  QLabel* tip = form->hintTip().tipWindow();
+  const AccessibleNews news(tip);
+  showHintAfter(*form, "Pri");
+  ASSERT_TRUE(tip->isVisible());
+  EXPECT_EQ(news.count(QAccessible::ObjectShow), 1);
+  refreshTip(*form);
+  EXPECT_EQ(news.count(QAccessible::ObjectShow), 1);
+  QAccessibleInterface* told = QAccessible::queryAccessibleInterface(tip);
   ASSERT_NE(told, nullptr);
   EXPECT_EQ(told->role(), QAccessible::ToolTip);
   EXPECT_EQ(told->text(QAccessible::Name), "Print \"String\", or Print");
+
+  QTest::mouseClick(form->statusBar(), Qt::LeftButton);
+  ASSERT_FALSE(tip->isVisible());
+  EXPECT_EQ(news.count(QAccessible::ObjectHide), 1);
+  showHintAfter(*form, "Pri");
+  ASSERT_TRUE(tip->isVisible());
+  EXPECT_EQ(news.count(QAccessible::ObjectShow), 2);
 }
 
 // A click anywhere in the program, the tip itself included, and a key typed outside the pane take the tip
@@ -1398,10 +1499,12 @@ TEST_P(TipGoes, away) {
 INSTANTIATE_TEST_SUITE_P(hint, TipGoes, testing::ValuesIn(tipGoes()),
                          [](const auto& i) { return std::string(i.param.name); });
 
-// A caret near an edge of the screen: the tip stays inside the screen's available area.
+// A caret near an edge of the screen: the tip stays inside the screen's available area and leaves the
+// caret's line free, standing above it where there is no room below.
 struct TipEdgeCase {
   const char* name;
   std::function<QPoint(const QRect& room)> caret;  // where the window is moved to put the caret
+  bool above;
 };
 void PrintTo(const TipEdgeCase& c, std::ostream* os) {
   *os << c.name;
@@ -1409,9 +1512,10 @@ void PrintTo(const TipEdgeCase& c, std::ostream* os) {
 
 const std::vector<TipEdgeCase>& tipEdges() {
   static const std::vector<TipEdgeCase> cases = {
-      {"right", [](const QRect& room) { return QPoint(room.right() - 10, room.center().y()); }},
-      {"bottom", [](const QRect& room) { return QPoint(room.center().x(), room.bottom() - 2); }},
-      {"left_beyond", [](const QRect& room) { return QPoint(room.left() - 20, room.center().y()); }},
+      {"right", [](const QRect& room) { return QPoint(room.right() - 10, room.center().y()); }, false},
+      {"bottom", [](const QRect& room) { return QPoint(room.center().x(), room.bottom() - 2); }, true},
+      {"bottom_right", [](const QRect& room) { return QPoint(room.right() - 10, room.bottom() - 2); }, true},
+      {"left_beyond", [](const QRect& room) { return QPoint(room.left() - 20, room.center().y()); }, false},
   };
   return cases;
 }
@@ -1422,13 +1526,18 @@ TEST_P(TipEdge, keeps_it_on_the_screen) {
   auto form = startWithAHint();
   const QLabel* tip = form->hintTip().tipWindow();
   const QRect room = form->screen()->availableGeometry();
+  const QPoint before = tip->pos();
   form->move(form->pos() + GetParam().caret(room) - caretTipPoint(*form));
-  QApplication::processEvents();
   ASSERT_FALSE(room.contains(QRect(caretTipPoint(*form), tip->frameSize())))
       << "the tip would fit there anyway";
-  refreshTip(*form);
-  EXPECT_TRUE(tip->isVisible());
-  EXPECT_TRUE(room.contains(tip->frameGeometry())) << shown(tip->frameGeometry()) << " on " << shown(room);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tip->isVisible() && tip->pos() != before; }));
+  const QRect at = tip->frameGeometry();
+  const QRect caret = caretOnScreen(*form);
+  EXPECT_TRUE(room.contains(at)) << shown(at) << " on " << shown(room);
+  if (GetParam().above)
+    EXPECT_EQ(at.bottom(), caret.top() - 1) << shown(at) << " for the caret " << shown(caret);
+  else
+    EXPECT_EQ(at.top(), caret.bottom()) << shown(at) << " for the caret " << shown(caret);
 }
 
 INSTANTIATE_TEST_SUITE_P(hint, TipEdge, testing::ValuesIn(tipEdges()),
