@@ -223,6 +223,9 @@ WriteResult FileBatch::stage(const std::filesystem::path& requested, std::string
   });
   struct stat old {};
   entry.existed = ::stat(entry.target.c_str(), &old) == 0;
+  // A path the system will not even look up (a folder on the way that may not be searched) is refused as
+  // the system names it: whether a file stands there is not known.
+  if (!entry.existed && errno != ENOENT) return {false, failure(entry.target, errno)};
   // A device, a FIFO or a folder is never replaced by a file (a Config.dat linked to /dev/zero, say).
   if (entry.existed && !S_ISREG(old.st_mode)) return {false, entry.target.string() + ": not a regular file"};
   // The rename needs only the folder's permission: a file the user may not write is refused here, as the

@@ -338,9 +338,9 @@ TEST(ChildEnd, a_child_that_finishes_brings_its_report) {
   EXPECT_EQ(run.report, std::to_string(user->uid));
 }
 
-// The user's own file, protected by its mode, or a new file in a folder protected by its mode: a save is
-// refused with the system's reason, naming what refused (the file, or the folder the new file would go
-// to), and leaves the file, its mode and the folder as they were.
+// The user's own file, protected by its mode or by a folder that may not be searched, or a new file in a
+// folder protected by its mode: a save is refused with the system's reason, naming the file (the folder
+// where a new file cannot be made there), and leaves the file, its mode and the folder as they were.
 struct ProtectedCase {
   const char* name;
   mode_t fileMode;  // 0: no file there, the save makes a new one
@@ -352,6 +352,7 @@ const ProtectedCase kProtected[] = {
     {"read_only_file_through_a_link", 0444, 0755, true},
     {"read_only_file_in_a_read_only_folder", 0444, 0555, false},
     {"new_file_in_a_read_only_folder", 0, 0555, false},
+    {"file_in_a_folder_that_may_not_be_searched", 0644, 0644, false},
 };
 
 class ProtectedFile : public testing::TestWithParam<ProtectedCase> {};
