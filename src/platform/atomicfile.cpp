@@ -215,12 +215,6 @@ WriteResult FileBatch::stage(const std::filesystem::path& requested, std::string
   ignoreFileSizeSignal();
   Entry entry;
   entry.target = linkTarget(requested);
-  // A target staged again takes the later bytes, as two saves in turn would leave it.
-  std::erase_if(entries_, [&](const Entry& e) {
-    if (e.target.lexically_normal() != entry.target.lexically_normal()) return false;
-    ::unlink(e.staged.c_str());
-    return true;
-  });
   struct stat old {};
   entry.existed = ::stat(entry.target.c_str(), &old) == 0;
   // A path the system will not even look up (a folder on the way that may not be searched) is refused as
@@ -276,6 +270,12 @@ WriteResult FileBatch::stage(const std::filesystem::path& requested, std::string
     if (const FileRead before = readRegularFile(entry.target, kMaxRestoreBytes); before.ok())
       entry.oldBytes = before.bytes;
   }
+  // A target staged again takes the later bytes, as two saves in turn would leave it.
+  std::erase_if(entries_, [&](const Entry& e) {
+    if (e.target.lexically_normal() != entry.target.lexically_normal()) return false;
+    ::unlink(e.staged.c_str());
+    return true;
+  });
   entries_.push_back(std::move(entry));
   return {true, {}};
 }

@@ -511,6 +511,25 @@ TEST(InPlace, a_full_disk_shows_before_the_old_bytes_change) {
   EXPECT_TRUE(fs::is_empty(staging));
 }
 
+// A batch: a target staged again takes the later bytes, a stage that fails leaves the others staged, and
+// nothing is written before the commit.
+TEST_F(AtomicWrite, a_batch_takes_the_later_bytes_and_keeps_what_a_failed_stage_did_not_touch) {
+  const fs::path first = dir_ / "first.dat";
+  const fs::path second = dir_ / "second.dat";
+  ASSERT_TRUE(writeFileAtomic(second, "old").ok);
+  FileBatch batch;
+  ASSERT_TRUE(batch.stage(first, "one").ok);
+  ASSERT_TRUE(batch.stage(second, "two").ok);
+  ASSERT_TRUE(batch.stage(first, "three").ok);
+  EXPECT_FALSE(batch.stage(dir_ / "no" / "such.dat", "x").ok);
+  EXPECT_FALSE(fs::exists(first));
+  EXPECT_EQ(contents(second), "old");
+  ASSERT_TRUE(batch.commit().ok);
+  EXPECT_EQ(contents(first), "three");
+  EXPECT_EQ(contents(second), "two");
+  EXPECT_EQ(entries(), 2u);
+}
+
 // The calls of the system one save makes, in order.
 std::vector<test_seam::Call> callsMade;
 int recordCall(test_seam::Call call) {
