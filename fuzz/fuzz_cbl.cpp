@@ -1,5 +1,6 @@
 // Fuzz target of the image list reader: whatever a .cbl file holds, the reader keeps at most the list's
-// 1000 images, each within the ranges the tool allows, and what it kept is written and read back the same.
+// 1000 images, each within the ranges the tool allows, and what it kept (labels with blanks at their ends
+// included) is written and read back the same.
 // Layer: fuzz (plain C++, no Qt).
 #include <cstddef>
 #include <cstdint>
@@ -46,13 +47,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A clean read survives its own writing; values the writer cannot carry (line breaks) are its concern.
   if (read.isList && read.messages.empty()) {
     bool writable = true;
-    for (const ImageRecord& r : read.records)
-      for (std::string_view value : {std::string_view(r.imgLabel), std::string_view(r.imgPath)})
-        // The format trims a value, so blanks at either end of a name are the format's, not a fault.
-        writable = writable && value.find_first_of("\r\n") == std::string_view::npos &&
-                   (value.empty() || (value.front() != ' ' && value.front() != '\t' && value.back() != ' ' &&
-                                      value.back() != '\t')) &&
-                   value.find("/ ") == std::string_view::npos && value.find("/\t") == std::string_view::npos;
+    for (const ImageRecord& r : read.records) {
+      // The reader keeps a label exactly, blanks at its ends too, dropping only the one blank the writer
+      // puts after "=": every label without a line break comes back as it was.
+      const std::string_view label = r.imgLabel;
+      writable = writable && label.find_first_of("\r\n") == std::string_view::npos;
+      // Every other value is trimmed, so blanks at either end of a path, or at the start of a name in it
+      // (which may begin the relative path written), are the format's, not a fault.
+      const std::string_view path = r.imgPath;
+      writable = writable && path.find_first_of("\r\n") == std::string_view::npos &&
+                 (path.empty() || (path.front() != ' ' && path.front() != '\t' && path.back() != ' ' &&
+                                   path.back() != '\t')) &&
+                 path.find("/ ") == std::string_view::npos && path.find("/\t") == std::string_view::npos;
+    }
     if (writable) {
       const CblRead again = readCblText(cblText(read.records, folder), folder);
       require(again.messages.empty() && sameRecords(read.records, again.records));

@@ -243,18 +243,22 @@ CblSave saveImageList(const std::vector<ImageRecord>& records, const std::filesy
     }
     copies.emplace_back(source, target);
   }
+  // Every source is read and every copy and the list staged before the first file changes: a save that
+  // fails on the way leaves every file as it was, the ones the user agreed to replace included.
+  platform::FileBatch batch;
   for (const auto& [source, target] : copies) {
     const platform::FileRead bytes = platform::readRegularFile(source, kMaxBitmapFileBytes);
     if (!bytes.ok()) return {{false, bytes.message}, {}};
-    const platform::WriteResult copied = platform::writeFileAtomic(target, bytes.bytes);
-    if (!copied.ok) return {copied, {}};
+    if (platform::WriteResult staged = batch.stage(target, bytes.bytes); !staged.ok) return {staged, {}};
   }
   std::vector<ImageRecord> listed = records;
   for (ImageRecord& r : listed) {
     const std::string name = fileNamePart(r.imgPath);
     if (!r.imgPath.empty() && !kept.contains(name)) r.imgPath = (folder / name).string();
   }
-  save.written = platform::writeFileAtomic(file, cblText(listed, folder));
+  if (platform::WriteResult staged = batch.stage(file, cblText(listed, folder)); !staged.ok)
+    return {staged, {}};
+  save.written = batch.commit();
   return save;
 }
 

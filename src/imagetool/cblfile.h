@@ -32,7 +32,7 @@ struct CblRead {
 };
 CblRead readCblText(std::string_view text, const std::filesystem::path& listFolder);
 
-// Reading and writing files. A failed save leaves the old file (and no copy half written) and says why.
+// Reading and writing files. A failed save leaves every file as it was and says why.
 struct CblLoad {
   CblRead read;
   std::string error;  // the file could not be read, or is no image list
@@ -45,8 +45,10 @@ struct CblSave {
   platform::WriteResult written;
   std::vector<std::filesystem::path> notCopied;  // bitmaps whose copy the user declined
 };
-// With `withBmp` every bitmap is copied beside the list first, after every question was answered; the
-// list names each copy beside it and each bitmap not copied where it is.
+// With `withBmp` every bitmap is copied beside the list, and the list names each copy beside it and each
+// bitmap not copied where it is. Every question comes first; then every bitmap is read and every copy and
+// the list are checked and staged before the first file changes, and they are put in place together: a
+// failed save (an unreadable bitmap, a copy or a list that cannot be written) leaves every file as it was.
 CblSave saveImageList(const std::vector<ImageRecord>& records, const std::filesystem::path& file,
                       bool withBmp, const ReplaceQuestion& mayReplace);
 

@@ -204,7 +204,7 @@ void frmListExport::cmdExport2File_Click() {
   if (!areas) return;
   const QString path = host_.prompter->saveFileName(
       this, QStringLiteral("Save As"), exportFile_.isEmpty() ? QDir::homePath() + "/*.dat" : exportFile_,
-      QString::fromLatin1(kExportFilter), QString::fromLatin1(kExportSelected));
+      QString::fromLatin1(kExportFilter), QString::fromLatin1(kExportSelected), QStringLiteral("dat"));
   if (path.isEmpty()) {
     enableButtons(true);
     return;

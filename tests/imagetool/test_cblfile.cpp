@@ -1,11 +1,19 @@
 // Image list files: the written layout, the round trip, malformed files, "with BMP" and imgpath.tmp.
 // Layer: tests (plain C++, no Qt).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "../common/asuser.h"
 #include "../common/tempfolder.h"
 #include "imagetool/cblfile.h"
 #include "imagetool/imagefile.h"
 #include "listfixture.h"
+#include "platform/atomicfile.h"
 #include "platform/fileread.h"
 #include "platform/paths.h"
 
@@ -154,6 +162,35 @@ TEST(CblRead, stops_at_1000_images) {
   EXPECT_EQ(read.messages, (std::vector<std::string>{"No more than 1000 images cannot be loaded."}));
 }
 
+// "EOF" ends the list: nothing after it is read, neither another record nor a field of the last one, and a
+// record after it that would be refused refuses nothing.
+struct EofCase {
+  const char* name;
+  const char* eofLine;
+  const char* after;  // LF-ended lines after the "EOF" line
+};
+const EofCase kAfterEof[] = {
+    {"another_record", "EOF", "No = 2\nlabel = B\nX = 16\n"},
+    {"a_field_of_the_last_record", "EOF", "label = changed\nX = 16\n"},
+    {"a_record_that_would_be_refused", "EOF", "No = 2\nX = 40000\n"},
+    {"eof_between_blanks", "  EOF\t", "No = 2\nlabel = B\n"},
+};
+
+class CblEof : public testing::TestWithParam<EofCase> {};
+
+TEST_P(CblEof, ends_the_list) {
+  const std::string text = std::string("*** image list ***\r\nNo = 1\r\nlabel = A\r\nX = 8\r\n") +
+                           GetParam().eofLine + "\r\n" + GetParam().after;
+  const CblRead read = readCblText(text, "/lists");
+  EXPECT_TRUE(read.messages.empty()) << read.messages.front();
+  ASSERT_EQ(read.records.size(), 1u);
+  EXPECT_EQ(read.records[0].imgLabel, "A");
+  EXPECT_EQ(read.records[0].imgX, 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(lists, CblEof, testing::ValuesIn(kAfterEof),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 TEST(CblRead, other_files_are_no_list) {
   EXPECT_FALSE(readCblText("*** PX display module Image file ***\r\n", "/").isList);
   EXPECT_FALSE(readCblText("", "/").isList);
@@ -238,6 +275,172 @@ TEST_P(CopyBeside, replaces_another_file_only_when_the_user_agrees) {
 
 INSTANTIATE_TEST_SUITE_P(with_bmp, CopyBeside, testing::ValuesIn(kCopies),
                          [](const auto& i) { return std::string(i.param.name); });
+
+// A list with "with BMP" in a folder of its own, saved by the ordinary user: the list, a bitmap beside it
+// under the name of one the list copies (the user agrees to replace it) and the bitmaps themselves.
+class WithBmpFolder {
+ public:
+  explicit WithBmpFolder(const kelmore::testkit::OrdinaryUser& writer)
+      : temp_("kelmore-withbmp"), writer_(writer) {
+    fs::create_directories(lists());
+    fs::create_directories(temp_ / "src");
+    fs::create_directories(staging());
+    put(lists() / "list.cbl", kOldList);
+    put(lists() / "logo.bmp", bitmap(8));  // another bitmap of the copy's name
+    put(temp_ / "src" / "logo.bmp", bitmap(16));
+    put(temp_ / "src" / "pic.bmp", bitmap(24));
+    giveAll(temp_.path());
+  }
+  fs::path lists() const { return temp_ / "lists"; }
+  fs::path staging() const { return temp_ / "staging"; }  // the writer's temporary folder
+  fs::path source(const char* name) const { return temp_ / "src" / name; }
+  std::vector<ImageRecord> records() const {
+    return {bitmapRecord("Logo", source("logo.bmp"), "FROM"), bitmapRecord("Pic", source("pic.bmp"), "RAM")};
+  }
+  // The files beside the list, name and bytes.
+  std::map<std::string, std::string> beside() const {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(lists()))
+      files[entry.path().filename().string()] = platform::readRegularFile(entry.path(), 1 << 16).bytes;
+    return files;
+  }
+  static std::string bitmap(int width) {
+    kelmore::testkit::BmpSpec spec;
+    spec.width = width;
+    const std::vector<std::uint8_t> bytes = kelmore::testkit::makeBmp(spec);
+    return {bytes.begin(), bytes.end()};
+  }
+  static constexpr const char* kOldList = "*** image list ***\r\nEOF\r\n";
+
+  void standBeside(const char* name, const std::string& bytes) const {
+    put(lists() / name, bytes);
+    ::chown((lists() / name).c_str(), writer_.uid, writer_.gid);
+  }
+
+ private:
+  static void put(const fs::path& path, const std::string& bytes) {
+    kelmore::testkit::writeFile(path, std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+  }
+  void giveAll(const fs::path& top) const {
+    ::chown(top.c_str(), writer_.uid, writer_.gid);
+    for (const auto& entry : fs::recursive_directory_iterator(top))
+      ::chown(entry.path().c_str(), writer_.uid, writer_.gid);
+  }
+
+  kelmore::testkit::TempFolder temp_;
+  kelmore::testkit::OrdinaryUser writer_;
+};
+
+std::string encoded(const platform::WriteResult& result) {
+  return (result.ok ? "1" : "0") + result.error;
+}
+
+// What stands in the way of a save "with BMP" after the question was answered Yes: the save fails, names
+// what refused, and changes nothing, the bitmap the user agreed to replace included.
+enum class Obstacle { SourceGone, ListReadOnly, CopyReadOnly, FolderReadOnly };
+struct RefusalCase {
+  const char* name;
+  Obstacle obstacle;
+};
+const RefusalCase kRefusals[] = {
+    {"a_bitmap_gone_since_it_was_added", Obstacle::SourceGone},
+    {"a_read_only_list", Obstacle::ListReadOnly},
+    {"a_read_only_file_a_copy_would_replace", Obstacle::CopyReadOnly},
+    {"a_folder_that_takes_no_new_copy", Obstacle::FolderReadOnly},
+};
+
+class WithBmpRefusal : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(WithBmpRefusal, changes_no_file) {
+  const std::optional<kelmore::testkit::OrdinaryUser> user = kelmore::testkit::ordinaryUser();
+  if (!user) GTEST_SKIP() << "no unprivileged user \"nobody\" to write as";
+  const WithBmpFolder dir(*user);
+  const std::vector<ImageRecord> records = dir.records();
+  std::vector<fs::path> questions{dir.lists() / "logo.bmp"};
+  std::string refused;
+  switch (GetParam().obstacle) {
+    case Obstacle::SourceGone:
+      fs::remove(dir.source("pic.bmp"));
+      refused = dir.source("pic.bmp").string() + ": " + std::strerror(ENOENT);
+      break;
+    case Obstacle::ListReadOnly:
+      fs::permissions(dir.lists() / "list.cbl", fs::perms::owner_read | fs::perms::group_read);
+      refused = (dir.lists() / "list.cbl").string() + ": " + std::strerror(EACCES);
+      break;
+    case Obstacle::CopyReadOnly:
+      // A second bitmap beside the list, one the user agrees to replace but may not write, after the first.
+      dir.standBeside("pic.bmp", WithBmpFolder::bitmap(32));
+      fs::permissions(dir.lists() / "pic.bmp", fs::perms::owner_read | fs::perms::group_read);
+      questions.push_back(dir.lists() / "pic.bmp");
+      refused = (dir.lists() / "pic.bmp").string() + ": " + std::strerror(EACCES);
+      break;
+    case Obstacle::FolderReadOnly:
+      fs::permissions(dir.lists(), fs::perms::owner_read | fs::perms::owner_exec);
+      refused = dir.lists().string() + ": " + std::strerror(EACCES);
+      break;
+  }
+  const std::map<std::string, std::string> before = dir.beside();
+
+  const kelmore::testkit::ChildRun run = kelmore::testkit::runAs(*user, [&] {
+    ::setenv("TMPDIR", dir.staging().c_str(), 1);
+    std::vector<fs::path> asked;
+    const CblSave saved =
+        saveImageList(records, dir.lists() / "list.cbl", true, [&](const fs::path& existing) {
+          asked.push_back(existing);
+          return true;
+        });
+    EXPECT_EQ(asked, questions);
+    return encoded(saved.written);
+  });
+  fs::permissions(dir.lists(), fs::perms::owner_all);
+  if (run.outcome == kelmore::testkit::ChildRun::Outcome::NoSwitch) GTEST_SKIP() << run.why;
+  ASSERT_EQ(run.outcome, kelmore::testkit::ChildRun::Outcome::Done) << run.why;
+  EXPECT_EQ(run.report, "0" + refused);
+  EXPECT_EQ(dir.beside(), before);
+  EXPECT_TRUE(fs::is_empty(dir.staging()));
+}
+
+INSTANTIATE_TEST_SUITE_P(with_bmp, WithBmpRefusal, testing::ValuesIn(kRefusals),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// Generated: the save "with BMP" with one call of the system failing, for each call it makes in turn. The
+// save either puts the list and both copies in place and says so, or leaves the list and the bitmap it
+// would have replaced as they were, with no copy and no temporary file left.
+struct StepFault {
+  static inline int failAt = -1;
+  static inline int calls = 0;
+  static int inject(platform::test_seam::Call) { return calls++ == failAt ? EIO : 0; }
+};
+
+TEST(WithBmpFaults, leave_every_file_as_it_was_or_save_them_all) {
+  const kelmore::testkit::OrdinaryUser self{::geteuid(), ::getegid()};
+  for (int failAt = 0;; ++failAt) {
+    const WithBmpFolder dir(self);
+    const std::map<std::string, std::string> before = dir.beside();
+    StepFault::failAt = failAt;
+    StepFault::calls = 0;
+    platform::test_seam::setFaultFunction(StepFault::inject);
+    const CblSave saved =
+        saveImageList(dir.records(), dir.lists() / "list.cbl", true, [](const fs::path&) { return true; });
+    platform::test_seam::setFaultFunction(nullptr);
+    const bool faulted = StepFault::calls > failAt;
+    SCOPED_TRACE("failing step " + std::to_string(failAt) + " of " + std::to_string(StepFault::calls) + ": " +
+                 (saved.written.ok ? "saved" : saved.written.error));
+    if (saved.written.ok) {
+      std::map<std::string, std::string> after = before;
+      after["logo.bmp"] = WithBmpFolder::bitmap(16);
+      after["pic.bmp"] = WithBmpFolder::bitmap(24);
+      after["list.cbl"] = cblText({bitmapRecord("Logo", dir.lists() / "logo.bmp", "FROM"),
+                                   bitmapRecord("Pic", dir.lists() / "pic.bmp", "RAM")},
+                                  dir.lists());
+      EXPECT_EQ(dir.beside(), after);
+    } else {
+      EXPECT_TRUE(faulted);
+      EXPECT_EQ(dir.beside(), before);
+    }
+    if (testing::Test::HasFailure() || !faulted) break;
+  }
+}
 
 TEST(CblFiles, load_errors_name_the_file) {
   BitmapFolder dir("cblfile");

@@ -232,6 +232,60 @@ TEST(ExportWindow, an_existing_file_is_replaced_only_after_a_question_naming_it)
   EXPECT_FALSE(w.window->isVisible());
 }
 
+// The name typed gets the ending of the export's format when it has none, as every other save adds its
+// ending, and the question before a file is replaced names the very file written.
+struct ExportNameCase {
+  const char* name;
+  const char* typed;
+  const char* existing;  // a file there before; "" for none
+  bool replace;          // the answer to the question about it
+  const char* written;   // the file the export writes; "" when none
+};
+const ExportNameCase kExportNames[] = {
+    {"typed_without_ending_gets_dat", "imgout", "", false, "imgout.dat"},
+    {"other_ending_kept", "imgout.txt", "", false, "imgout.txt"},
+    {"a_file_of_the_bare_name_is_no_concern", "imgout", "imgout", false, "imgout.dat"},
+    {"typed_without_ending_replaces_on_yes", "imgout", "imgout.dat", true, "imgout.dat"},
+    {"typed_without_ending_kept_on_no", "imgout", "imgout.dat", false, ""},
+};
+
+class ExportName : public testing::TestWithParam<ExportNameCase> {};
+
+TEST_P(ExportName, asks_about_the_very_file_it_writes) {
+  const ExportNameCase& c = GetParam();
+  testkit::BitmapFolder dir("frmlistexport");
+  Window w(twoImages(dir));
+  w.window->cmdChkAll_Click();
+  const std::string older = "old";
+  if (*c.existing) dir.text(c.existing, older);
+  w.prompter.fileNames = {QString::fromStdString((dir.root() / c.typed).string())};  // then cancelled
+  w.prompter.answers = {c.replace ? QMessageBox::Yes : QMessageBox::No};
+  w.window->cmdExport2File_Click();
+
+  const std::string dat = (dir.root() / "imgout.dat").string();
+  const bool asked = std::string_view(c.existing) == "imgout.dat";
+  EXPECT_EQ(w.texts(),
+            asked ? QStringList{QString::fromStdString(dat) + " already exists.\nDo you want to replace it?"}
+                  : QStringList{});
+  if (*c.written) {
+    EXPECT_TRUE(platform::readRegularFile(dir.root() / c.written, 1 << 16)
+                    .bytes.starts_with("*** PX display module Image file ***"));
+    EXPECT_EQ(w.prompter.saveDialogs.size(), 1u);
+  } else {
+    EXPECT_EQ(platform::readRegularFile(dat, 1 << 16).bytes, older);
+    EXPECT_EQ(w.prompter.saveDialogs.size(), 2u);
+  }
+  // A file of the bare name is not the one written: it stays, and where there is none, none is made.
+  if (std::string_view(c.existing) == "imgout") {
+    EXPECT_EQ(platform::readRegularFile(dir.root() / "imgout", 1 << 16).bytes, older);
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(dir.root() / "imgout"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(export_file, ExportName, testing::ValuesIn(kExportNames),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 // The second bar stood at 96 % when "Completed." showed, the first short of its end when not every area
 // was sent, and the progress line widened the window while the transfer ran.
 TEST(ExportWindow, write_keeps_the_window_size_and_ends_with_full_bars) {
