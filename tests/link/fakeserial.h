@@ -111,6 +111,8 @@ class FakeSerialDevice : public SerialDevice {
   std::optional<platform::SerialSettings> lastSettings;
   int opens = 0;
   std::vector<DeviceCall> calls;
+  std::vector<std::uint8_t> linkBytes;  // every byte that left the port, whether the module took it or not
+  std::vector<std::size_t> answerEnds;  // for each answer of the module, the bytes that had left then
 
  private:
   void log(DeviceCall::Kind kind, std::size_t size) {
@@ -121,12 +123,14 @@ class FakeSerialDevice : public SerialDevice {
   void feed(std::span<const std::uint8_t> bytes) {
     const std::size_t before = written;
     written += bytes.size();
+    linkBytes.insert(linkBytes.end(), bytes.begin(), bytes.end());
     if (lostAfter) {
       if (before >= *lostAfter) return;
       bytes = bytes.first(std::min(bytes.size(), *lostAfter - before));
     }
     const auto reply = core_.feed(bytes, env_.clock);
     if (!reply.empty() && !silent) {
+      answerEnds.push_back(written);
       const std::size_t n = answersSent_++;
       const std::optional<int> delay = n < replyDelaysMs.size() ? replyDelaysMs[n] : replyDelayMs;
       if (delay) queueReply(reply, *delay);

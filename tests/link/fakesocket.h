@@ -151,6 +151,8 @@ class FakeSocketDevice : public SocketDevice {
   std::optional<Endpoint> target_;
   std::vector<std::size_t> writeSizes;
   std::vector<std::size_t> readSizes;
+  std::vector<std::uint8_t> linkBytes;  // every byte sent, whether the module took it or not
+  std::vector<std::size_t> answerEnds;  // for each answer of the module, the bytes it had taken then
   int connects = 0;
   int closes = 0;
   int drains = 0;
@@ -162,6 +164,7 @@ class FakeSocketDevice : public SocketDevice {
     return !refuse && ntohl(address) == kModuleHost && port == kModulePort;
   }
   void feed(std::span<const std::uint8_t> bytes) {
+    linkBytes.insert(linkBytes.end(), bytes.begin(), bytes.end());
     if (cut_) return;
     const std::size_t before = written_;
     written_ += bytes.size();
@@ -169,6 +172,7 @@ class FakeSocketDevice : public SocketDevice {
     if (cutting) bytes = bytes.first(*lostAfter - before);
     const auto reply = core_.feed(bytes, env_.clock);
     if (!silent && !reply.empty()) {
+      answerEnds.push_back(written_);
       const std::size_t n = answersSent_++;
       const std::optional<int> delay = n < replyDelaysMs.size() ? replyDelaysMs[n] : replyDelayMs;
       if (delay) {
