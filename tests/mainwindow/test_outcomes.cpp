@@ -287,8 +287,10 @@ TEST(Outcomes, generated_slow_modules_and_dropped_lines_never_read_as_completed)
     if (HasFailure()) break;  // the first failing case, with its seed and step, is the one to read
   }
   // The sweep reaches both sides of the line.
-  EXPECT_GT(completed, kCases / 20);
-  EXPECT_LT(completed, kCases - kCases / 20);
+  if (!HasFailure()) {
+    EXPECT_GT(completed, kCases / 20);
+    EXPECT_LT(completed, kCases - kCases / 20);
+  }
 }
 
 // --- named cases ---
