@@ -683,6 +683,16 @@ TEST(Replies, a_serial_query_drops_only_the_input) {
   EXPECT_EQ(rig.device->count(Kind::Purge), purges);
 }
 
+TEST(Replies, a_query_on_a_connection_the_module_closed_is_not_sent) {
+  testkit::TcpRig rig;
+  ASSERT_EQ(rig.px->ifOpen(), 0);
+  rig.socket->closedByModule = true;
+  EXPECT_FALSE(rig.px->userModeIn());
+  EXPECT_EQ(rig.px->linkError(), LinkError::HungUp);
+  EXPECT_TRUE(rig.socket->writeSizes.empty());
+  rig.px->ifClose();
+}
+
 TEST(Replies, the_dot_size_answer_is_found_behind_older_answers_on_their_way) {
   // The answer to a command a file carried, still under way when the query went out, arrives first.
   Rig rig;
