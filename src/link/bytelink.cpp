@@ -3,6 +3,7 @@
 #include "link/bytelink.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
 
 #include "link/framebcc.h"
@@ -18,6 +19,8 @@ constexpr std::chrono::milliseconds kPollRead{1};
 // A write or a drain waits on the port in slices this long, the window taking its events between them;
 // slices without progress add up to the stall limit.
 constexpr std::chrono::milliseconds kStallSlice{100};
+// What a read of no fixed length asks of each poll: as much as the port gives.
+constexpr std::ptrdiff_t kUntilTimeOut = PTRDIFF_MAX;
 
 }  // namespace
 
@@ -132,20 +135,30 @@ bool ByteLink::flush() {
   }
 }
 
-template <typename Store>
-bool ByteLink::poll(int wanted, int timeoutSec, Store store) {
+bool ByteLink::dropInput() {
+  if (!ready()) return false;
+  const PortError dropped = portDropInput();
+  if (dropped != PortError::None) {
+    fail(linkErrorOf(dropped));
+    return false;
+  }
+  return true;
+}
+
+template <typename Want, typename Store>
+bool ByteLink::poll(int timeoutSec, Want want, Store store) {
   checkTimeoutSec(timeoutSec);
   if (!ready() || !flush()) return false;
   int counter = timeoutSec * 10;
   ShownWait shown(env_, LinkWait::Reply, std::max(counter, 0) * kPollWait);
-  int count = 0;
   std::uint8_t chunk[256];
   const std::size_t most = std::min(pollChunk(), sizeof chunk);
-  for (;;) {
+  std::ptrdiff_t wanted = want();
+  while (wanted > 0) {
     env_.doEvents();
     if (!ready()) return false;
     // Never more than the reply still wanted: a surplus stays with the port for the next read.
-    const std::size_t ask = wanted != 0 ? std::min(most, static_cast<std::size_t>(wanted - count)) : most;
+    const std::size_t ask = std::min(most, static_cast<std::size_t>(wanted));
     const platform::IoResult result = portRead({chunk, ask}, kPollRead);
     if (result.error != PortError::None) {
       fail(linkErrorOf(result.error));
@@ -158,23 +171,52 @@ bool ByteLink::poll(int wanted, int timeoutSec, Store store) {
       shown.moveOn(counter * kPollWait);
       continue;
     }
-    for (std::size_t i = 0; i < result.count; ++i) store(count++, chunk[i]);
-    if (wanted != 0 && count >= wanted) return true;
+    for (std::size_t i = 0; i < result.count; ++i) store(chunk[i]);
+    wanted = want();
   }
+  return wanted == 0;
 }
 
 bool ByteLink::readStr(std::string& s, int wanted, int timeoutSec) {
   std::string got;
-  const bool ok =
-      poll(wanted, timeoutSec, [&](int, std::uint8_t byte) { got.push_back(static_cast<char>(byte)); });
+  const bool ok = poll(
+      timeoutSec,
+      [&]() -> std::ptrdiff_t {
+        return wanted == 0 ? kUntilTimeOut : wanted - static_cast<std::ptrdiff_t>(got.size());
+      },
+      [&](std::uint8_t byte) { got.push_back(static_cast<char>(byte)); });
   s = ok ? std::move(got) : std::string();
   return ok;
 }
 
 bool ByteLink::readBytes(std::span<std::uint8_t> data, int wanted, int timeoutSec) {
-  return poll(wanted, timeoutSec, [&](int at, std::uint8_t byte) {
-    if (static_cast<std::size_t>(at) < data.size()) data[static_cast<std::size_t>(at)] = byte;
-  });
+  std::ptrdiff_t count = 0;
+  return poll(
+      timeoutSec, [&]() -> std::ptrdiff_t { return wanted == 0 ? kUntilTimeOut : wanted - count; },
+      [&](std::uint8_t byte) {
+        if (static_cast<std::size_t>(count) < data.size()) data[static_cast<std::size_t>(count)] = byte;
+        ++count;
+      });
+}
+
+bool ByteLink::readAnswer(std::string& s, std::size_t size, int timeoutSec, const AnswerTest& isAnswer) {
+  std::string window;  // the last `size` bytes taken
+  std::optional<LinkEnv::Clock::time_point> deadline;
+  const bool ok = poll(
+      timeoutSec,
+      [&]() -> std::ptrdiff_t {
+        if (!deadline) deadline = env_.now() + std::chrono::seconds(std::max(timeoutSec, 0));
+        if (window.size() < size) return static_cast<std::ptrdiff_t>(size - window.size());
+        if (isAnswer(window)) return 0;
+        // Bytes that keep coming hold the countdown up; the clock still ends the wait.
+        return env_.now() < *deadline ? 1 : -1;
+      },
+      [&](std::uint8_t byte) {
+        if (window.size() == size) window.erase(0, 1);
+        window.push_back(static_cast<char>(byte));
+      });
+  s = ok ? std::move(window) : std::string();
+  return ok;
 }
 
 }  // namespace kelmore::link

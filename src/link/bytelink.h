@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -44,11 +45,22 @@ class ByteLink {
   // when nothing is pending or it left.
   bool flush();
 
+  // Throws away the input that has arrived, without waiting; bytes still going out stay. Done before each
+  // query, so its answer is never taken from what came before it. False when the port is gone (the link
+  // failed then).
+  bool dropInput();
+
   // Reads `wanted` bytes (0: until the time-out) into `s`, kept raw. `timeoutSec` × 10 polls of 100 ms;
   // arriving bytes never restart the countdown. On failure `s` is empty.
   bool readStr(std::string& s, int wanted, int timeoutSec);
   // As readStr into data[0..wanted); on failure `data` keeps what arrived. Never stores past data.size().
   bool readBytes(std::span<std::uint8_t> data, int wanted, int timeoutSec);
+  // Reads until the last `size` bytes taken pass `isAnswer`, by the countdown of readStr, and at the latest
+  // `timeoutSec` after the reading began on the clock, however many bytes keep coming. The module answers
+  // in order, so bytes ahead of the answer belong to earlier commands still on their way; none after it is
+  // taken. On success `s` is the answer, on failure empty.
+  using AnswerTest = std::function<bool(std::string_view)>;
+  bool readAnswer(std::string& s, std::size_t size, int timeoutSec, const AnswerTest& isAnswer);
 
   LinkError lastError() const { return error_; }
   // Test seam: the limit for writes and drains that make no progress.
@@ -63,6 +75,8 @@ class ByteLink {
                                        std::chrono::milliseconds stall) = 0;
   // Takes at most into.size() bytes, waiting at most `wait` for them.
   virtual platform::IoResult portRead(std::span<std::uint8_t> into, std::chrono::milliseconds wait) = 0;
+  // Drops the input that has arrived, not what is still to be sent.
+  virtual platform::PortError portDropInput() = 0;
   virtual platform::PortError portDrain(std::chrono::milliseconds limit) = 0;
   // Closes the port after a failure, dropping what is pending.
   virtual void portDrop() = 0;
@@ -88,8 +102,10 @@ class ByteLink {
 
  private:
   bool writeAll(std::span<const std::uint8_t> bytes);
-  template <typename Store>
-  bool poll(int wanted, int timeoutSec, Store store);
+  // Polls the port until the reader has its reply. `want()` tells how many bytes it takes at most now: 0
+  // when it has its reply, below 0 when it gives up. `store` takes each byte.
+  template <typename Want, typename Store>
+  bool poll(int timeoutSec, Want want, Store store);
 
   LinkError error_ = LinkError::None;
   bool pending_ = false;  // bytes written since the last drain

@@ -22,7 +22,8 @@ bool CheckedPx5000::ifOut(std::uint8_t byte) {
   return sent([&] { device_.ifOut(std::span<const std::uint8_t>(&byte, 1)); });
 }
 bool CheckedPx5000::userModeIn() {
-  return sent([&] { device_.userModeIn(); });
+  bool answered = false;
+  return sent([&] { answered = device_.userModeIn(); }) && answered;
 }
 bool CheckedPx5000::userModeOut() {
   return sent([&] { device_.userModeOut(); });
@@ -58,7 +59,7 @@ bool CheckedPx5000::dummyWrite(int count) {
 }
 bool CheckedPx5000::dummyRead() {
   std::string answer;
-  return sent([&] { answer = device_.dummyRead(); }) && !answer.empty();  // empty: no whole answer came
+  return sent([&] { answer = device_.dummyRead(); }) && !answer.empty();  // empty: no dot-size answer came
 }
 
 }  // namespace kelmore::link

@@ -3,9 +3,10 @@
 // Layer: link (plain C++, no Qt).
 //
 // Every send reports whether its bytes went out. On PX5000 a step counts as sent when the device object
-// kept no link error and raised no DeviceError for it; a reply that a step only waits for (user mode in,
-// the dummy read) is not part of its result. A sequence that meets a failed step ends with the link closed
-// and kTransferFailed for the user.
+// kept no link error and raised no DeviceError for it; a step that asks the module something (user mode
+// in, the dummy read) counts only when the module answered it, whole and within its wait. A sequence that
+// meets a failed step ends there, sending nothing more, with the link closed and kTransferFailed for the
+// user.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +28,7 @@ class CheckedDevice {
   virtual bool ifOpen() = 0;
   virtual void ifClose() = 0;
   virtual bool ifOut(std::uint8_t byte) = 0;
+  // Answered with 4 characters within 2 s.
   virtual bool userModeIn() = 0;
   virtual bool userModeOut() = 0;
   virtual bool writeMemorySw(int sw, int value) = 0;
@@ -38,8 +40,8 @@ class CheckedDevice {
   virtual bool cursorSet(int x, int y) = 0;
   virtual bool printText(std::string_view text) = 0;
   virtual bool dummyWrite(int count) = 0;
-  // Waits until the module has taken what was sent. Only that an answer came counts, not what it says: a
-  // module that stays silent past the time-out has not taken it.
+  // Waits until the module has taken what was sent: it answered this query, after it was sent and within
+  // 20 s, with a dot-size answer (dotCountOf). A module silent past the time-out has not taken it.
   virtual bool dummyRead() = 0;
   // Starts once what was sent has left the port.
   virtual void pause(int ms) = 0;

@@ -23,6 +23,7 @@ class PlatformSerialDevice final : public SerialDevice {
   }
   platform::PortError drain(std::chrono::milliseconds limit) override { return port_.drain(limit); }
   void purge() override { port_.purge(); }
+  void purgeInput() override { port_.purgeInput(); }
   bool cts() const override { return port_.cts(); }
   void injectCts(std::optional<bool> value) override { port_.injectCts(value); }
 

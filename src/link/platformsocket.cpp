@@ -25,6 +25,7 @@ class PlatformSocketDevice final : public SocketDevice {
   platform::IoResult read(std::span<std::uint8_t> into, std::chrono::milliseconds timeout) override {
     return socket_.read(into, timeout);
   }
+  platform::PortError discardInput() override { return socket_.discardInput(); }
   platform::PortError drain(std::chrono::milliseconds limit,
                             const platform::TcpSocket::Between& between) override {
     return socket_.drain(limit, between);

@@ -28,15 +28,21 @@ std::int64_t wholeNumber(std::string_view text, std::int64_t low, std::int64_t h
   return *number;
 }
 
-// Characters 4 to 6 of a dot-size reply as a decimal number, in plain decimal; 0 when missing.
-std::string dotCount(const std::string& reply) {
-  const double value = reply.size() > 3 ? leadingNumber(std::string_view(reply).substr(3, 3)) : 0.0;
-  char text[32];
-  const auto end = std::to_chars(text, text + sizeof text, value).ptr;  // locale-free, shortest form
-  return std::string(text, end);
-}
+// A dot-size answer's length, and where its count begins.
+constexpr std::size_t kDotAnswerChars = 6;
+constexpr std::size_t kCountAt = 3;
 
 }  // namespace
+
+std::optional<int> dotCountOf(std::string_view answer) {
+  if (answer.size() != kDotAnswerChars) return std::nullopt;
+  int count = 0;
+  for (char c : answer.substr(kCountAt)) {
+    if (c < '0' || c > '9') return std::nullopt;
+    count = count * 10 + (c - '0');
+  }
+  return count;
+}
 
 PX5000::PX5000(LinkEnv& env) : PX5000(env, std::make_unique<qolxCom>(env)) {}
 
@@ -118,32 +124,40 @@ bool PX5000::ifOut(std::span<const std::uint8_t> data) {
   return sent;
 }
 
+template <typename Read>
+bool PX5000::readOnLink(Read&& read) {
+  const bool own = ifOpenf == 0;
+  if (own && ifOpen() != 0) {
+    ifClose();
+    return false;
+  }
+  const bool ok = read(unit());
+  if (own) ifClose();
+  return ok;
+}
+
 bool PX5000::IfInStr(std::string& str, int timeOutSec) {
   checkTimeoutSec(timeOutSec);  // before a link is opened for the read
   const std::size_t wanted = platform::toCodePage(str).size();
   if (wanted > 32767) fields::overflow();
-  const bool own = ifOpenf == 0;
-  if (own && ifOpen() != 0) {
-    ifClose();
-    str.clear();
-    return false;
-  }
-  const bool ok = unit().readStr(str, static_cast<int>(wanted), timeOutSec);
-  if (own) ifClose();
+  const bool ok =
+      readOnLink([&](ByteLink& link) { return link.readStr(str, static_cast<int>(wanted), timeOutSec); });
+  if (!ok) str.clear();
   return ok;
 }
 
 bool PX5000::IfIn(std::span<std::uint8_t> data, int timeOutSec) {
   checkTimeoutSec(timeOutSec);  // before a link is opened for the read
   if (data.size() > 32767) fields::overflow();
-  const bool own = ifOpenf == 0;
-  if (own && ifOpen() != 0) {
-    ifClose();
-    return false;
-  }
-  const bool ok = unit().readBytes(data, static_cast<int>(data.size()), timeOutSec);
-  if (own) ifClose();
-  return ok;
+  return readOnLink(
+      [&](ByteLink& link) { return link.readBytes(data, static_cast<int>(data.size()), timeOutSec); });
+}
+
+bool PX5000::readDotAnswer(std::string& answer, int timeoutSec) {
+  return readOnLink([&](ByteLink& link) {
+    return link.readAnswer(answer, kDotAnswerChars, timeoutSec,
+                           [](std::string_view text) { return dotCountOf(text).has_value(); });
+  });
 }
 
 void PX5000::pause(int ms) {
@@ -166,7 +180,11 @@ void PX5000::moduleName(std::string_view name) {
       throw;
     }
     if (own) ifClose();
-    moduleName_ = "PX" + dotCount(across) + "X" + dotCount(down);
+    // A half name would pass a module that stopped answering, or that answered something else, as present.
+    const auto width = dotCountOf(across);
+    const auto height = dotCountOf(down);
+    const bool sized = width && height && *width > 0 && *height > 0;
+    moduleName_ = sized ? "PX" + std::to_string(*width) + "X" + std::to_string(*height) : "PX0X0";
   } else {
     moduleName_ = name;
   }

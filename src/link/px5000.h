@@ -17,6 +17,10 @@
 // ifMode "COM" (exact) selects the serial link qolxCom; any other text selects the TCP link qolxSock, whose
 // checks (an echo answered within 4000 ms, ifCheck and ifCheck_silent alike) and opens give 0 or 1. Both
 // links send, pause and read by the same rules (ByteLink).
+//
+// An answer belongs to its query: every member that asks the module something (the dot-size queries and
+// dummyRead, userModeIn, readMemorySw, portInput) first drops the input that arrived before it, on an open
+// link, and counts an answer only when it came whole within the query's wait.
 #pragma once
 
 #include <cstddef>
@@ -39,6 +43,10 @@ namespace kelmore::link {
 
 // How long the TCP check waits for the module's echo.
 inline constexpr int kEchoWaitMs = 4000;
+
+// A dot-size answer is six characters whose 4th to 6th are digits: the module's dot count across or down.
+// The count, or nothing for any other text (missing, cut short, not a number there).
+std::optional<int> dotCountOf(std::string_view answer);
 
 class PX5000 {
  public:
@@ -87,10 +95,11 @@ class PX5000 {
   // The kept failure of the link since it was last opened (None: every step went out).
   LinkError linkError() const;
 
-  // The empty text detects the model over the link ("PX" width "X" height); other names are stored as
-  // given and parsed: "PX" removed, split at "X", the pieces are the dot width and height. A name
-  // without "X" (after the removal) or a piece that is no 16-bit number throws DeviceError, the name being
-  // stored already.
+  // The empty text detects the model over the link ("PX" width "X" height): only two dot-size answers, each
+  // a count above 0, name a module; anything less gives "PX0X0", as no module answering does. Other names
+  // are stored as given and parsed: "PX" removed, split at "X", the pieces are the dot width and height. A
+  // name without "X" (after the removal) or a piece that is no 16-bit number throws DeviceError, the name
+  // being stored already.
   void moduleName(std::string_view name);
   const std::string& moduleName() const { return moduleName_; }
   int moduleDotX() const { return dotX_; }
@@ -220,7 +229,8 @@ class PX5000 {
   void downloadTransfer(int size);
   // Size 1, 2 or 4 sets s to 6, 16 or 64; 128 × s pattern bytes follow.
   void userFontDefine(int table, int& s, std::span<const std::uint8_t> ddata);
-  void userModeIn();
+  // True when the module answered, 4 characters within 2 s.
+  bool userModeIn();
   void userModeOut();
   void portSetting(int port, int portset);
   void portOutput(int port, int pdate);
@@ -232,16 +242,20 @@ class PX5000 {
   // Header, 1100 ms, then 1024-byte blocks (FF past the code), 500 ms after each.
   void fromMacroDefineWmr(int stepTimer, int loopTimer, std::span<const std::uint8_t> macroData,
                           std::int64_t dataLength);
-  // User mode, flash definition of area `number`, and its macro number in the auto-start switch.
-  void fromMacroStart(int number, int stepTimer, int loopTimer, std::span<const std::uint8_t> macroData,
+  // User mode, flash definition of area `number`, and its macro number in the auto-start switch. A query
+  // left unanswered ends it there; true when every query was answered.
+  bool fromMacroStart(int number, int stepTimer, int loopTimer, std::span<const std::uint8_t> macroData,
                       std::int64_t dataLength);
   void MacroGo(int number, int stepTimer, int idleTimer);
   void writeMemorySw(int sw, int d);
   // The switch's value, or nothing when no complete reply came.
   std::optional<std::uint8_t> readMemorySw(int sw);
-  std::string readXDot();  // the 6-byte reply, or empty
+  // The dot-size answer (dotCountOf), or empty when none came within 2 s.
+  std::string readXDot();
   std::string readYDot();
   void dummyWrite(int dataLength);  // below 1 sends nothing
+  // The dot-size query across, answered within 20 s: the module has worked off what was sent before it.
+  // The answer, or empty.
   std::string dummyRead();
 
   // A plain wait of a device sequence (no events); it starts once what was sent has left the port. The
@@ -258,8 +272,16 @@ class PX5000 {
   ByteLink& unit();
   const ByteLink& unit() const;
   void send(std::initializer_list<std::uint8_t> bytes);
-  std::string readDot(std::uint8_t which);
+  // Sends a query once the input that came before it is dropped.
+  void query(std::span<const std::uint8_t> bytes);
+  std::string readDot(std::uint8_t which, int timeoutSec);
   std::optional<std::uint8_t> readSwitchReply();
+  // Runs `read` on the selected unit, opening and closing the link around it when it is closed; false when
+  // that open fails.
+  template <typename Read>
+  bool readOnLink(Read&& read);
+  // The read of IfInStr for a dot-size answer (dotCountOf): what came ahead of it is passed over.
+  bool readDotAnswer(std::string& answer, int timeoutSec);
   void message(std::string_view text);
   bool readWholeBmp(std::string_view fileName, bool clearFirst, std::int32_t& width, std::int32_t& height);
   // Why a read gave no one-bit picture: refused by a rule of the readers, or a run-time failure that only

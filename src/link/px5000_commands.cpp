@@ -6,6 +6,7 @@
 
 #include "common/framing.h"
 #include "link/fields.h"
+#include "link/framebcc.h"
 #include "link/px5000.h"
 #include "platform/codepage.h"
 
@@ -26,6 +27,9 @@ constexpr int kWmrHeaderWaitMs = 1100;
 constexpr int kWmrBlockWaitMs = 500;
 constexpr int kShortTimeoutSec = 2;
 constexpr int kLongTimeoutSec = 20;
+// The last byte of a dot-size query.
+constexpr std::uint8_t kDotAcross = 0x40;
+constexpr std::uint8_t kDotDown = 0x41;
 
 Bytes withData(Bytes bytes, std::span<const std::uint8_t> data) {
   bytes.insert(bytes.end(), data.begin(), data.end());
@@ -259,10 +263,18 @@ void PX5000::userFontDefine(int table, int& s, std::span<const std::uint8_t> dda
   ifOut(bytes);
 }
 
-void PX5000::userModeIn() {
-  ifOut(kUserModeIn);
+void PX5000::query(std::span<const std::uint8_t> bytes) {
+  frameAddress(moduleAdd_);  // an address that does not fit fails before the link is touched
+  // A link it opens for itself starts with nothing read. On an open one, what came before the query (a late
+  // answer to an earlier one, the answer to a command a file carried) is no answer to it.
+  if (ifOpenf != 0 && !unit().dropInput()) return;
+  ifOut(bytes);
+}
+
+bool PX5000::userModeIn() {
+  query(kUserModeIn);
   std::string reply(4, ' ');
-  IfInStr(reply, kShortTimeoutSec);
+  return IfInStr(reply, kShortTimeoutSec);
 }
 
 void PX5000::userModeOut() {
@@ -283,7 +295,7 @@ std::optional<std::uint8_t> PX5000::readSwitchReply() {
 }
 
 std::optional<std::uint8_t> PX5000::portInput(int port) {
-  send({0x1F, 0x28, 0x70, 0x20, byte(port)});
+  query(Bytes{0x1F, 0x28, 0x70, 0x20, byte(port)});
   return readSwitchReply();
 }
 
@@ -316,7 +328,7 @@ void PX5000::fromMacroDefineWmr(int stepTimer, int loopTimer, std::span<const st
   }
 }
 
-void PX5000::fromMacroStart(int number, int stepTimer, int loopTimer, std::span<const std::uint8_t> macroData,
+bool PX5000::fromMacroStart(int number, int stepTimer, int loopTimer, std::span<const std::uint8_t> macroData,
                             std::int64_t dataLength) {
   // The auto-start value is checked with the rest, so a bad number sends nothing of the sequence.
   const std::uint8_t autoStart = byte(macroNumber(arg16(number)));
@@ -324,12 +336,14 @@ void PX5000::fromMacroStart(int number, int stepTimer, int loopTimer, std::span<
   byte(loopTimer);
   fields::checkField(dataLength, kMaxMacroLength);
   fields::head(macroData, dataLength);
-  userModeIn();
+  // Past a query the module left unanswered, nothing it is sent would be taken as meant.
+  if (!userModeIn()) return false;
   fromMacroDefine(number, stepTimer, loopTimer, macroData, dataLength);
-  dummyRead();
+  if (dummyRead().empty()) return false;
   writeMemorySw(kAutoStartSwitch, autoStart);
-  dummyRead();
+  if (dummyRead().empty()) return false;
   userModeOut();
+  return linkError() == LinkError::None;
 }
 
 void PX5000::MacroGo(int number, int stepTimer, int idleTimer) {
@@ -341,23 +355,23 @@ void PX5000::writeMemorySw(int sw, int d) {
 }
 
 std::optional<std::uint8_t> PX5000::readMemorySw(int sw) {
-  send({0x1F, 0x28, 0x65, 0x04, byte(sw)});
+  query(Bytes{0x1F, 0x28, 0x65, 0x04, byte(sw)});
   return readSwitchReply();
 }
 
-std::string PX5000::readDot(std::uint8_t which) {
-  send({0x1F, 0x28, 0x65, 0x40, which});
+std::string PX5000::readDot(std::uint8_t which, int timeoutSec) {
+  query(Bytes{0x1F, 0x28, 0x65, 0x40, which});
   pause(kReplyWaitMs);
-  std::string reply(6, ' ');
-  IfInStr(reply, kShortTimeoutSec);
-  return reply;
+  std::string answer;
+  readDotAnswer(answer, timeoutSec);
+  return answer;
 }
 
 std::string PX5000::readXDot() {
-  return readDot(0x40);
+  return readDot(kDotAcross, kShortTimeoutSec);
 }
 std::string PX5000::readYDot() {
-  return readDot(0x41);
+  return readDot(kDotDown, kShortTimeoutSec);
 }
 
 void PX5000::dummyWrite(int dataLength) {
@@ -366,11 +380,7 @@ void PX5000::dummyWrite(int dataLength) {
 }
 
 std::string PX5000::dummyRead() {
-  send({0x1F, 0x28, 0x65, 0x40, 0x40});
-  pause(kReplyWaitMs);
-  std::string reply(6, ' ');
-  IfInStr(reply, kLongTimeoutSec);
-  return reply;
+  return readDot(kDotAcross, kLongTimeoutSec);
 }
 
 }  // namespace kelmore::link

@@ -88,6 +88,10 @@ class qolxCom : public ByteLink {
     return device_->read(into, wait);
   }
   platform::PortError portDrain(std::chrono::milliseconds limit) override { return device_->drain(limit); }
+  platform::PortError portDropInput() override {
+    device_->purgeInput();
+    return platform::PortError::None;
+  }
   void portDrop() override;
   std::size_t rawPiece() const override { return kRawPiece; }
   std::size_t pollChunk() const override { return 1; }  // one byte per read

@@ -81,6 +81,7 @@ class qolxSock : public ByteLink {
     return device_->read(into, wait);
   }
   platform::PortError portDrain(std::chrono::milliseconds limit) override;
+  platform::PortError portDropInput() override { return device_->discardInput(); }
   void portDrop() override { device_->close(); }
   std::size_t rawPiece() const override { return SIZE_MAX; }  // the socket takes the whole array
   std::size_t pollChunk() const override { return kRecvChunk; }

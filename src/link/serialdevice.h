@@ -29,6 +29,7 @@ class SerialDevice {
   virtual platform::IoResult read(std::span<std::uint8_t> into, std::chrono::milliseconds timeout) = 0;
   virtual platform::PortError drain(std::chrono::milliseconds limit) = 0;
   virtual void purge() = 0;
+  virtual void purgeInput() = 0;
   virtual bool cts() const = 0;
   virtual void injectCts(std::optional<bool> value) = 0;
 };

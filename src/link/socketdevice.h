@@ -34,6 +34,7 @@ class SocketDevice {
   virtual platform::IoResult write(std::span<const std::uint8_t> bytes,
                                    std::chrono::milliseconds stallLimit) = 0;
   virtual platform::IoResult read(std::span<std::uint8_t> into, std::chrono::milliseconds timeout) = 0;
+  virtual platform::PortError discardInput() = 0;
   // As platform::TcpSocket::drain: `between` runs between its steps, and false ends it.
   virtual platform::PortError drain(std::chrono::milliseconds limit,
                                     const platform::TcpSocket::Between& between) = 0;

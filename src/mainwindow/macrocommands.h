@@ -45,7 +45,8 @@ struct CommandResult {
   std::string error;  // the message when not ok, which the window shows and logs
 };
 
-// Each command ends at a failed open or send, with the link closed and link::kTransferFailed. ReWrite and
+// Each command ends at a failed open or send, or at a query the module left unanswered (user mode in, the
+// closing query), with nothing sent after it, the link closed and link::kTransferFailed. ReWrite and
 // auto-exec end with the query that waits until the module has taken everything, so a module that drops
 // the line part-way fails there too. Start ends with its run command: the macro it starts may leave the
 // module deaf to a query, so its success means only that the command went out.

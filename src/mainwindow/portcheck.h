@@ -40,7 +40,8 @@ class ModuleProbe {
   virtual void setTcpLink(const std::string& address, long port) = 0;
   virtual void setModuleAdd(const std::string& address) = 0;
   virtual int ifCheck_silent() = 0;
-  // Asks the module for its display size and returns the name built from it ("PX0X0": no answer).
+  // Asks the module for its display size and returns the name built from it; "PX0X0" unless both answers
+  // came whole, in time, with a count above 0.
   virtual std::string detectModuleName() = 0;
 };
 

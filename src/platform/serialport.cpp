@@ -342,6 +342,10 @@ void SerialPort::purge() {
   if (impl_->fd >= 0) ::tcflush(impl_->fd, TCIOFLUSH);
 }
 
+void SerialPort::purgeInput() {
+  if (impl_->fd >= 0) ::tcflush(impl_->fd, TCIFLUSH);
+}
+
 bool SerialPort::cts() const {
   if (impl_->injectedCts.load() < 0 && impl_->fd < 0) return false;
   return impl_->ctsNow();

@@ -47,6 +47,9 @@ class SerialPort {
   // Waits until the output queue has left the port, at most `limit`.
   PortError drain(std::chrono::milliseconds limit = kStallLimit);
   void purge();  // drops pending input and output
+  // Drops the input that has arrived, never bytes still going out: what a query's answer must not be
+  // mistaken for.
+  void purgeInput();
 
   // Clear To Send. A device without modem lines (a pseudo-terminal) reports true.
   bool cts() const;

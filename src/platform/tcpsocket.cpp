@@ -27,6 +27,7 @@ using std::chrono::milliseconds;
 // How often the queue of unsent bytes is looked at; the kernel cannot signal it.
 constexpr milliseconds kDrainStep{1};
 // A close takes at most this much of what the peer still sent; a peer that keeps sending gets its reset.
+// A discard of input stops there too.
 constexpr std::size_t kCloseSwallow = 64 * 1024;
 
 bool isHangUp(int err) {
@@ -256,6 +257,24 @@ IoResult TcpSocket::read(std::span<std::uint8_t> into, milliseconds timeout) {
     }
   }
   return result;
+}
+
+PortError TcpSocket::discardInput() {
+  if (!connected()) return PortError::Io;
+  std::uint8_t sink[512];
+  for (std::size_t taken = 0; taken < kCloseSwallow;) {
+    const ssize_t n = calls_.recv(fd_, sink, sizeof sink, MSG_DONTWAIT);
+    if (n > 0) {
+      taken += static_cast<std::size_t>(n);
+    } else if (n == 0) {
+      return PortError::HungUp;
+    } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      return PortError::None;
+    } else if (errno != EINTR) {
+      return isHangUp(errno) ? PortError::HungUp : PortError::Io;
+    }
+  }
+  return PortError::None;
 }
 
 PortError TcpSocket::drain(milliseconds limit, const Between& between) {

@@ -82,6 +82,9 @@ class TcpSocket {
   // Takes at most into.size() bytes, waiting at most `timeout` for the first; more that arrived stays for
   // the next read. HungUp once the peer closed and everything it sent was taken.
   IoResult read(std::span<std::uint8_t> into, std::chrono::milliseconds timeout);
+  // Throws away what has arrived and not been read, without waiting (at most a bound's worth, so a peer
+  // that never stops sending cannot hold it). HungUp when the peer closed or reset the connection.
+  PortError discardInput();
   // Waits until everything written has left this machine; Stalled when nothing left for `limit`. Between
   // its steps it calls `between` (the window's events); when that returns false the socket may be gone,
   // and the drain ends with Io.

@@ -1,14 +1,15 @@
 // A serial device on virtual time with the simulated module's core behind it: records every call the link
-// makes, answers as the module would, and can refuse the open, drop CTS, stall or hang up.
+// makes, answers as the module would (each answer after its own delay, if at all), and can refuse the open,
+// drop CTS, stall, hang up, or lose the line without the port noticing.
 // Layer: tests of the link (plain C++, no Qt).
 #pragma once
 
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "link/serialdevice.h"
+#include "replyline.h"
 #include "sim/modulecore.h"
 #include "virtualenv.h"
 #include "writefaults.h"
@@ -17,7 +18,7 @@ namespace kelmore::link::testkit {
 
 // One call of the link on the device, in order, at its virtual time.
 struct DeviceCall {
-  enum class Kind { Open, Close, Write, Read, Drain, Purge } kind;
+  enum class Kind { Open, Close, Write, Read, Drain, Purge, PurgeInput } kind;
   std::size_t size = 0;  // bytes asked to write
   std::chrono::milliseconds at{};
 };
@@ -26,7 +27,7 @@ class FakeSerialDevice : public SerialDevice {
  public:
   static constexpr const char* kPath = "/dev/ttyFAKE0";
 
-  FakeSerialDevice(VirtualEnv& env, sim::ModuleConfig module = {}) : env_(env), core_(module) {}
+  FakeSerialDevice(VirtualEnv& env, sim::ModuleConfig module = {}) : env_(env), core_(module), line_(env) {}
 
   std::optional<std::string> devicePath(int comNumber) override {
     if (comNumber == 1) return std::string(kPath);
@@ -44,7 +45,7 @@ class FakeSerialDevice : public SerialDevice {
   void close() override {
     log(DeviceCall::Kind::Close, 0);
     open_ = false;
-    replies_.clear();
+    line_.dropAll(true);
   }
   bool isOpen() const override { return open_; }
   platform::IoResult write(std::span<const std::uint8_t> bytes, std::chrono::milliseconds) override {
@@ -57,12 +58,7 @@ class FakeSerialDevice : public SerialDevice {
     log(DeviceCall::Kind::Read, into.size());
     if (!open_) return {0, platform::PortError::Io};
     if (hungUpOnRead) return {0, platform::PortError::HungUp};
-    std::size_t n = 0;
-    while (n < into.size() && !replies_.empty() && replies_.front().second <= env_.clock) {
-      into[n++] = replies_.front().first;
-      replies_.pop_front();
-    }
-    return {n, platform::PortError::None};
+    return {line_.take(into), platform::PortError::None};
   }
   platform::PortError drain(std::chrono::milliseconds) override {
     log(DeviceCall::Kind::Drain, 0);
@@ -70,15 +66,18 @@ class FakeSerialDevice : public SerialDevice {
   }
   void purge() override {
     log(DeviceCall::Kind::Purge, 0);
-    replies_.clear();
+    line_.dropAll(true);
+  }
+  void purgeInput() override {
+    log(DeviceCall::Kind::PurgeInput, 0);
+    line_.dropArrived();
   }
   bool cts() const override { return ctsSource ? ctsSource() : (injected ? *injected : open_); }
   void injectCts(std::optional<bool> value) override { injected = value; }
 
   // Module bytes that become readable `delayMs` after now.
-  void queueReply(std::span<const std::uint8_t> bytes, int delayMs = 0) {
-    for (std::uint8_t b : bytes) replies_.push_back({b, env_.clock + std::chrono::milliseconds(delayMs)});
-  }
+  void queueReply(std::span<const std::uint8_t> bytes, int delayMs = 0) { line_.queue(bytes, delayMs); }
+  const ReplyLine& line() const { return line_; }
   sim::ModuleCore& module() { return core_; }
   std::vector<std::uint8_t> wire() const { return core_.wire(); }
   std::vector<std::size_t> writeSizes() const {
@@ -98,14 +97,22 @@ class FakeSerialDevice : public SerialDevice {
   platform::PortError drainResult = platform::PortError::None;
   std::optional<std::size_t> stallAfter;   // wire bytes taken before writes stop moving
   std::optional<std::size_t> hangUpAfter;  // wire bytes taken before the other side goes away
+  // Wire bytes the module takes before the line goes dead unnoticed: writes still go out, nothing reaches
+  // the module, and no answer still on its way arrives.
+  std::optional<std::size_t> lostAfter;
   bool hungUpOnRead = false;
   bool silent = false;
   int replyDelayMs = 0;
+  // The delay of the module's n-th answer (nothing: it never sends it); answers past the list take
+  // replyDelayMs.
+  std::vector<std::optional<int>> replyDelaysMs;
   std::optional<bool> injected;
   std::function<bool()> ctsSource;
   std::optional<platform::SerialSettings> lastSettings;
   int opens = 0;
   std::vector<DeviceCall> calls;
+  std::vector<std::uint8_t> linkBytes;  // every byte that left the port, whether the module took it or not
+  std::vector<std::size_t> answerEnds;  // for each answer of the module, the bytes that had left then
 
  private:
   void log(DeviceCall::Kind kind, std::size_t size) {
@@ -114,16 +121,29 @@ class FakeSerialDevice : public SerialDevice {
          std::chrono::duration_cast<std::chrono::milliseconds>(env_.clock - LinkEnv::Clock::time_point{})});
   }
   void feed(std::span<const std::uint8_t> bytes) {
+    const std::size_t before = written;
     written += bytes.size();
+    linkBytes.insert(linkBytes.end(), bytes.begin(), bytes.end());
+    if (lostAfter) {
+      if (before >= *lostAfter) return;
+      bytes = bytes.first(std::min(bytes.size(), *lostAfter - before));
+    }
     const auto reply = core_.feed(bytes, env_.clock);
-    if (!silent) queueReply(reply, replyDelayMs);
+    if (!reply.empty() && !silent) {
+      answerEnds.push_back(written);
+      const std::size_t n = answersSent_++;
+      const std::optional<int> delay = n < replyDelaysMs.size() ? replyDelaysMs[n] : replyDelayMs;
+      if (delay) queueReply(reply, *delay);
+    }
+    if (lostAfter && written >= *lostAfter) line_.dropAll(false);
   }
 
   VirtualEnv& env_;
   sim::ModuleCore core_;
+  ReplyLine line_;
   bool open_ = false;
   std::size_t written = 0;
-  std::deque<std::pair<std::uint8_t, LinkEnv::Clock::time_point>> replies_;
+  std::size_t answersSent_ = 0;
 };
 
 }  // namespace kelmore::link::testkit

@@ -1,17 +1,18 @@
 // A network on virtual time with the simulated module's core behind one TCP port: resolves through the
 // real address rules and a scripted name table, connects (or refuses, or never answers), answers as the
-// module would, in segments or with a surplus, and can stall, hang up or leave the echo unanswered.
+// module would (in segments or with a surplus, each answer after its own delay, if at all), and can stall,
+// hang up, close the connection part-way or leave the echo unanswered.
 // Layer: tests of the link (plain C++, no Qt).
 #pragma once
 
 #include <arpa/inet.h>
 
-#include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "link/socketdevice.h"
+#include "replyline.h"
 #include "sim/modulecore.h"
 #include "virtualenv.h"
 #include "writefaults.h"
@@ -23,7 +24,7 @@ class FakeSocketDevice : public SocketDevice {
   static constexpr std::uint32_t kModuleHost = 0x7F000001;  // host byte order
   static constexpr std::uint16_t kModulePort = 10000;
 
-  FakeSocketDevice(VirtualEnv& env, sim::ModuleConfig module = {}) : env_(env), core_(module) {}
+  FakeSocketDevice(VirtualEnv& env, sim::ModuleConfig module = {}) : env_(env), core_(module), line_(env) {}
 
   std::optional<std::uint32_t> resolve(std::string_view host) override {
     return platform::resolveHost(host, [this](const std::string& name) -> std::optional<std::uint32_t> {
@@ -37,7 +38,8 @@ class FakeSocketDevice : public SocketDevice {
   platform::PortError startConnect(std::uint32_t address, std::uint16_t port) override {
     ++connects;
     open_ = false;
-    replies_.clear();
+    cut_ = false;
+    line_.dropAll(true);
     target_ = {ntohl(address), port};
     if (!reachable(address, port)) return platform::PortError::NotFound;
     connecting_ = true;
@@ -58,7 +60,7 @@ class FakeSocketDevice : public SocketDevice {
     if (open_ || connecting_) ++closes;
     open_ = false;
     connecting_ = false;
-    replies_.clear();
+    line_.dropAll(true);
   }
   bool isOpen() const override { return open_; }
 
@@ -71,13 +73,15 @@ class FakeSocketDevice : public SocketDevice {
   platform::IoResult read(std::span<std::uint8_t> into, std::chrono::milliseconds) override {
     readSizes.push_back(into.size());
     if (!open_) return {0, platform::PortError::Io};
-    std::size_t n = 0;
-    while (n < into.size() && !replies_.empty() && replies_.front().second <= env_.clock) {
-      into[n++] = replies_.front().first;
-      replies_.pop_front();
-    }
-    if (n == 0 && closedByModule) return {0, platform::PortError::HungUp};
+    const std::size_t n = line_.take(into);
+    if (n == 0 && (closedByModule || cut_)) return {0, platform::PortError::HungUp};
     return {n, platform::PortError::None};
+  }
+  platform::PortError discardInput() override {
+    ++discards;
+    if (!open_) return platform::PortError::Io;
+    line_.dropArrived();
+    return closedByModule || cut_ ? platform::PortError::HungUp : platform::PortError::None;
   }
   platform::PortError drain(std::chrono::milliseconds, const platform::TcpSocket::Between& between) override {
     ++drains;
@@ -110,9 +114,8 @@ class FakeSocketDevice : public SocketDevice {
   }
 
   // Module bytes that become readable `delayMs` after now.
-  void queueReply(std::span<const std::uint8_t> bytes, int delayMs = 0) {
-    for (std::uint8_t b : bytes) replies_.push_back({b, env_.clock + std::chrono::milliseconds(delayMs)});
-  }
+  void queueReply(std::span<const std::uint8_t> bytes, int delayMs = 0) { line_.queue(bytes, delayMs); }
+  const ReplyLine& line() const { return line_; }
   sim::ModuleCore& module() { return core_; }
   std::vector<std::uint8_t> wire() const { return core_.wire(); }
 
@@ -128,6 +131,13 @@ class FakeSocketDevice : public SocketDevice {
   std::optional<int> echoAfterMs = 1;          // nothing: no echo reply ever comes
   bool icmpAllowed = true;
   bool silent = false;
+  int replyDelayMs = 0;
+  // The delay of the module's n-th answer (nothing: it never sends it); answers past the list take
+  // replyDelayMs.
+  std::vector<std::optional<int>> replyDelaysMs;
+  // Wire bytes the module takes before it closes the connection: what is sent on it after that reaches
+  // nothing, answers still on their way never arrive, and reads find it closed. The next connect is taken.
+  std::optional<std::size_t> lostAfter;
   // Replies of the module arrive in two segments: this many bytes at once, the rest `splitDelayMs` later.
   std::optional<std::size_t> splitAt;
   int splitDelayMs = 250;
@@ -141,9 +151,12 @@ class FakeSocketDevice : public SocketDevice {
   std::optional<Endpoint> target_;
   std::vector<std::size_t> writeSizes;
   std::vector<std::size_t> readSizes;
+  std::vector<std::uint8_t> linkBytes;  // every byte sent, whether the module took it or not
+  std::vector<std::size_t> answerEnds;  // for each answer of the module, the bytes it had taken then
   int connects = 0;
   int closes = 0;
   int drains = 0;
+  int discards = 0;
   int probeEnds = 0;
 
  private:
@@ -151,12 +164,28 @@ class FakeSocketDevice : public SocketDevice {
     return !refuse && ntohl(address) == kModuleHost && port == kModulePort;
   }
   void feed(std::span<const std::uint8_t> bytes) {
+    linkBytes.insert(linkBytes.end(), bytes.begin(), bytes.end());
+    if (cut_) return;
+    const std::size_t before = written_;
     written_ += bytes.size();
+    const bool cutting = lostAfter && !lost_ && written_ >= *lostAfter;
+    if (cutting) bytes = bytes.first(*lostAfter - before);
     const auto reply = core_.feed(bytes, env_.clock);
-    if (silent || reply.empty()) return;
-    const std::size_t first = splitAt ? std::min(*splitAt, reply.size()) : reply.size();
-    queueReply(std::span(reply).first(first));
-    queueReply(std::span(reply).subspan(first), splitDelayMs);
+    if (!silent && !reply.empty()) {
+      answerEnds.push_back(written_);
+      const std::size_t n = answersSent_++;
+      const std::optional<int> delay = n < replyDelaysMs.size() ? replyDelaysMs[n] : replyDelayMs;
+      if (delay) {
+        const std::size_t first = splitAt ? std::min(*splitAt, reply.size()) : reply.size();
+        queueReply(std::span(reply).first(first), *delay);
+        queueReply(std::span(reply).subspan(first), *delay + splitDelayMs);
+      }
+    }
+    if (cutting) {
+      lost_ = true;
+      cut_ = true;
+      line_.dropAll(false);
+    }
   }
 
   VirtualEnv& env_;
@@ -166,7 +195,10 @@ class FakeSocketDevice : public SocketDevice {
   LinkEnv::Clock::time_point connectStart_{};
   LinkEnv::Clock::time_point echoSent_{};
   std::size_t written_ = 0;
-  std::deque<std::pair<std::uint8_t, LinkEnv::Clock::time_point>> replies_;
+  std::size_t answersSent_ = 0;
+  ReplyLine line_;
+  bool lost_ = false;  // the module closed a connection at lostAfter
+  bool cut_ = false;   // the module closed this connection
 };
 
 }  // namespace kelmore::link::testkit

@@ -1,5 +1,6 @@
 // The checked device on PX5000: a step counts as sent only when the device object kept no link error and
-// raised no DeviceError for it, whichever command sequence it belongs to.
+// raised no DeviceError for it, whichever command sequence it belongs to; a query only when the module
+// answered it.
 // Layer: tests of the link (plain C++, no Qt).
 #include "link/checkeddevice.h"
 
@@ -50,31 +51,57 @@ TEST_P(Step, counts_as_sent_only_without_an_error) {
 INSTANTIATE_TEST_SUITE_P(link, Step, testing::ValuesIn(kSteps),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// The query that ends a transfer counts only when the module answers it in full: a module that took the
-// bytes answers at once; one that went deaf, or answers in part, did not take them.
+// A query counts only when the module answers it, in full, after it was sent and within its wait; the
+// query that ends a transfer only with a dot-size answer. A module that took the bytes answers; one that
+// went deaf, answers in part or late, did not take them, and neither an answer left from before nor one
+// of another kind tells otherwise.
 struct AnswerCase {
   const char* name;
   bool silent;
-  std::vector<std::uint8_t> partial;  // queued in place of the module's own answer
-  bool taken;
+  std::string before;  // queued before the query goes out
+  std::string after;   // queued once it went out, in place of the module's own answer
+  int afterDelayMs;
+  bool userModeTaken;
+  bool confirmed;
 };
 
 const AnswerCase kAnswers[] = {
-    {"answered", false, {}, true},
-    {"silent", true, {}, false},
-    {"three_of_six_characters", true, {'X', ':', ' '}, false},
+    {"answered", false, "", "", 0, true, true},
+    {"answered_just_within_the_wait", true, "", "X: 256", 1850, true, true},
+    {"silent", true, "", "", 0, false, false},
+    {"part_of_the_answer", true, "", "X:", 0, false, false},
+    {"past_the_short_wait", true, "", "X: 256", 2000, false, true},
+    {"past_the_long_wait", true, "", "X: 256", 20000, false, false},
+    {"an_answer_from_before", true, "X: 256", "", 0, false, false},
+    {"no_dot_count", true, "", "USER!!", 0, true, false},
+    {"a_zero_count_is_still_an_answer", true, "", "X: 000", 0, true, true},
 };
 
 class Answer : public testing::TestWithParam<AnswerCase> {};
 
-TEST_P(Answer, the_closing_query_counts_only_when_answered) {
-  Rig rig;
-  CheckedPx5000 device(*rig.px);
-  ASSERT_TRUE(device.ifOpen());
-  rig.device->silent = GetParam().silent;
-  if (!GetParam().partial.empty()) rig.device->queueReply(GetParam().partial);
-  EXPECT_EQ(device.dummyRead(), GetParam().taken);
-  device.ifClose();
+TEST_P(Answer, a_query_counts_only_when_answered) {
+  const AnswerCase& c = GetParam();
+  for (const bool confirming : {false, true}) {
+    Rig rig;
+    CheckedPx5000 device(*rig.px);
+    ASSERT_TRUE(device.ifOpen());
+    rig.device->silent = c.silent;
+    rig.device->queueReply(std::vector<std::uint8_t>(c.before.begin(), c.before.end()));
+    const auto after = std::vector<std::uint8_t>(c.after.begin(), c.after.end());
+    // The first thing after the send: user mode in polls at once, the dot-size query pauses first.
+    bool queued = false;
+    auto queueAnswer = [&] {
+      if (!queued) rig.device->queueReply(after, c.afterDelayMs);
+      queued = true;
+    };
+    rig.env.onEvents = queueAnswer;
+    rig.env.onSleep = [&](int) { queueAnswer(); };
+    if (confirming)
+      EXPECT_EQ(device.dummyRead(), c.confirmed) << "dummyRead";
+    else
+      EXPECT_EQ(device.userModeIn(), c.userModeTaken) << "userModeIn";
+    device.ifClose();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(link, Answer, testing::ValuesIn(kAnswers),

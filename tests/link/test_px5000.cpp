@@ -513,32 +513,75 @@ TEST(Detect, over_a_link_already_open_it_neither_reopens_nor_closes) {
   EXPECT_EQ(rig.px->ifOpenf, -1);
 }
 
-struct ReplyCase {
+// The module's answers to the two dot-size queries, scripted: each comes `delayMs` after the pause that
+// follows its query began, or never.
+struct AnswerCase {
   const char* name;
-  std::string reply;
+  std::optional<std::string> across;
+  std::optional<std::string> down;
+  int delayMs;
   const char* model;
 };
 
-TEST(Detect, reads_characters_4_to_6_of_each_reply) {
-  const ReplyCase cases[] = {
-      {"padded", "X: 064", "PX64X64"},
-      {"short_reply_is_no_reply", "X:", "PX0X0"},
-      {"letters_read_as_zero", "X: abc", "PX0X0"},
-      {"leading_digits", "X: 2a5", "PX2X2"},
+const AnswerCase kAnswers[] = {
+    {"two_counts", "X: 256", "Y: 064", 0, "PX256X64"},
+    {"padded_counts", "X: 064", "Y: 008", 0, "PX64X8"},
+    {"just_within_the_wait", "X: 128", "Y: 032", 1850, "PX128X32"},
+    // Only two whole numeric answers name a module: a half name is a module that stopped answering.
+    {"no_answer_down", "X: 256", std::nullopt, 0, "PX0X0"},
+    {"no_answer_across", std::nullopt, "Y: 064", 0, "PX0X0"},
+    {"cut_short", "X:", "Y: 064", 0, "PX0X0"},
+    {"a_letter_in_the_count", "X: 2a5", "Y: 064", 0, "PX0X0"},
+    {"letters_only", "X: abc", "Y: abc", 0, "PX0X0"},
+    {"a_blank_in_the_count", "X:  64", "Y: 064", 0, "PX0X0"},
+    {"zero_width", "X: 000", "Y: 064", 0, "PX0X0"},
+    {"zero_height", "X: 256", "Y: 000", 0, "PX0X0"},
+    // Past the wait, the answer across arrives while the query down waits: it is no answer to that one.
+    {"both_past_the_wait", "X: 256", "Y: 064", 2500, "PX0X0"},
+};
+
+class DetectAnswer : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(DetectAnswer, names_a_module_only_for_two_whole_counts) {
+  const AnswerCase& c = GetParam();
+  Rig rig;
+  rig.device->silent = true;
+  int queries = 0;
+  rig.env.onSleep = [&](int ms) {
+    if (ms != 50) return;
+    const auto& answer = queries++ == 0 ? c.across : c.down;
+    if (answer) rig.device->queueReply(std::vector<std::uint8_t>(answer->begin(), answer->end()), c.delayMs);
   };
-  for (const ReplyCase& c : cases) {
-    Rig rig;
+  rig.px->moduleName("");
+  EXPECT_EQ(rig.px->moduleName(), c.model);
+  const bool named = std::string_view(c.model) != "PX0X0";
+  EXPECT_EQ(rig.px->moduleDotX() != 0, named);
+  EXPECT_EQ(rig.px->moduleDotY() != 0, named);
+  // Whatever came, both queries were asked, each with its own wait.
+  EXPECT_EQ(rig.sent(),
+            join(bytesOf({0x1F, 0x28, 0x65, 0x40, 0x40}), bytesOf({0x1F, 0x28, 0x65, 0x40, 0x41})));
+}
+
+INSTANTIATE_TEST_SUITE_P(px5000, DetectAnswer, ::testing::ValuesIn(kAnswers),
+                         [](const auto& i) { return i.param.name; });
+
+TEST(Detect, answers_that_came_before_the_queries_name_no_module) {
+  for (const bool tcp : {false, true}) {
+    testkit::Rig serialRig;
+    testkit::TcpRig tcpRig;
+    Rig& rig = tcp ? tcpRig : serialRig;
     rig.device->silent = true;
+    rig.socket->silent = true;
     ASSERT_EQ(rig.px->ifOpen(), 0);
-    rig.device->queueReply(std::vector<std::uint8_t>(c.reply.begin(), c.reply.end()));
-    rig.env.onSleep = [&](int ms) {
-      // The second query's answer comes once the first read is over.
-      if (ms == 50 && rig.device->count(Kind::Read) > 0) {
-        rig.device->queueReply(std::vector<std::uint8_t>(c.reply.begin(), c.reply.end()));
-      }
-    };
+    const auto stale = bytesOf({'X', ':', ' ', '1', '2', '8', 'Y', ':', ' ', '0', '3', '2'});
+    if (tcp)
+      rig.socket->queueReply(stale);
+    else
+      rig.device->queueReply(stale);
     rig.px->moduleName("");
-    EXPECT_EQ(rig.px->moduleName(), c.model) << c.name;
+    EXPECT_EQ(rig.px->moduleName(), "PX0X0") << (tcp ? "tcp" : "serial");
+    EXPECT_EQ(rig.px->linkError(), LinkError::None);
+    rig.px->ifClose();
   }
 }
 
@@ -574,10 +617,111 @@ TEST(Replies, a_missing_reply_is_told_from_a_value) {
 TEST(Replies, user_mode_in_reads_at_once_with_the_short_time_out) {
   Rig rig;
   ASSERT_EQ(rig.px->ifOpen(), 0);
+  EXPECT_TRUE(rig.px->userModeIn());
   rig.device->silent = true;
   rig.env.sleeps.clear();
-  rig.px->userModeIn();
+  EXPECT_FALSE(rig.px->userModeIn());
   EXPECT_EQ(rig.env.sleeps, std::vector<int>(20, 100));
+  // Three of its four characters are no answer either.
+  rig.env.onSleep = [&](int) {
+    if (rig.env.sleeps.size() == 1) rig.device->queueReply(bytesOf({'U', 'S', 'E'}));
+  };
+  rig.env.sleeps.clear();
+  EXPECT_FALSE(rig.px->userModeIn());
+}
+
+// Every query of a silent module, with a whole answer of its kind waiting from before it was sent.
+struct StaleCase {
+  const char* name;
+  std::function<bool(PX5000&)> answered;
+  std::vector<std::uint8_t> stale;
+};
+
+const std::vector<StaleCase>& staleCases() {
+  static const std::vector<StaleCase> cases = {
+      {"userModeIn", [](PX5000& p) { return p.userModeIn(); }, bytesOf({'U', 'S', 'E', 'R'})},
+      {"readMemorySw", [](PX5000& p) { return p.readMemorySw(19).has_value(); },
+       bytesOf({'M', 'S', 19, 130})},
+      {"portInput", [](PX5000& p) { return p.portInput(1).has_value(); }, bytesOf({'P', 'I', 1, 0x55})},
+      {"readXDot", [](PX5000& p) { return !p.readXDot().empty(); }, bytesOf({'X', ':', ' ', '2', '5', '6'})},
+      {"readYDot", [](PX5000& p) { return !p.readYDot().empty(); }, bytesOf({'Y', ':', ' ', '0', '6', '4'})},
+      {"dummyRead", [](PX5000& p) { return !p.dummyRead().empty(); },
+       bytesOf({'X', ':', ' ', '2', '5', '6'})},
+  };
+  return cases;
+}
+
+class StaleAnswer : public ::testing::TestWithParam<StaleCase> {};
+
+TEST_P(StaleAnswer, is_dropped_before_the_query_goes_out) {
+  for (const bool tcp : {false, true}) {
+    testkit::Rig serialRig;
+    testkit::TcpRig tcpRig;
+    Rig& rig = tcp ? tcpRig : serialRig;
+    rig.device->silent = true;
+    rig.socket->silent = true;
+    ASSERT_EQ(rig.px->ifOpen(), 0);
+    if (tcp)
+      rig.socket->queueReply(GetParam().stale);
+    else
+      rig.device->queueReply(GetParam().stale);
+    EXPECT_FALSE(GetParam().answered(*rig.px)) << (tcp ? "tcp" : "serial");
+    EXPECT_EQ(rig.px->linkError(), LinkError::None);
+    rig.px->ifClose();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(px5000, StaleAnswer, ::testing::ValuesIn(staleCases()),
+                         [](const auto& i) { return i.param.name; });
+
+TEST(Replies, a_serial_query_drops_only_the_input) {
+  Rig rig;
+  ASSERT_EQ(rig.px->ifOpen(), 0);
+  const auto purges = rig.device->count(Kind::Purge);
+  rig.px->readXDot();
+  EXPECT_EQ(rig.device->count(Kind::PurgeInput), 1);
+  EXPECT_EQ(rig.device->count(Kind::Purge), purges);
+}
+
+TEST(Replies, a_query_on_a_connection_the_module_closed_is_not_sent) {
+  testkit::TcpRig rig;
+  ASSERT_EQ(rig.px->ifOpen(), 0);
+  rig.socket->closedByModule = true;
+  EXPECT_FALSE(rig.px->userModeIn());
+  EXPECT_EQ(rig.px->linkError(), LinkError::HungUp);
+  EXPECT_TRUE(rig.socket->writeSizes.empty());
+  rig.px->ifClose();
+}
+
+TEST(Replies, the_dot_size_answer_is_found_behind_older_answers_on_their_way) {
+  // The answer to a command a file carried, still under way when the query went out, arrives first.
+  Rig rig;
+  ASSERT_EQ(rig.px->ifOpen(), 0);
+  rig.device->silent = true;
+  rig.env.onSleep = [&](int ms) {
+    if (ms == 50) rig.device->queueReply(bytesOf({'U', 'S', 'E', 'R', 'X', ':', ' ', '2', '5', '6'}), 300);
+  };
+  EXPECT_EQ(rig.px->dummyRead(), "X: 256");
+  // Only what ends in a dot count is an answer: a module that answers something else has none.
+  rig.env.onSleep = [&](int ms) {
+    if (ms == 50) rig.device->queueReply(bytesOf({'U', 'S', 'E', 'R', 'X', ':', ' ', '2', '5'}));
+  };
+  EXPECT_EQ(rig.px->dummyRead(), "");
+}
+
+TEST(Replies, a_module_that_never_stops_sending_gives_no_answer_within_the_wait) {
+  Rig rig;
+  ASSERT_EQ(rig.px->ifOpen(), 0);
+  rig.device->silent = true;
+  // A byte for every poll, each taking a millisecond to come: no poll is empty, so the countdown alone
+  // would wait until the module fell silent.
+  rig.env.onSleep = [&](int ms) {
+    if (ms == 50) rig.device->queueReply(std::vector<std::uint8_t>(5000, 'Z'));
+  };
+  rig.env.onEvents = [&] { rig.env.clock += std::chrono::milliseconds(1); };
+  const auto start = rig.env.elapsed();
+  EXPECT_EQ(rig.px->readXDot(), "");
+  EXPECT_LE((rig.env.elapsed() - start).count(), 50 + 2000 + 5);
 }
 
 }  // namespace

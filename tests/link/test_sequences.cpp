@@ -163,13 +163,32 @@ TEST(Sequence, macro_start_makes_the_area_the_auto_start_macro) {
   Rig rig;
   ASSERT_EQ(rig.px->ifOpen(), 0);
   const auto bytes = code(20);
-  rig.px->fromMacroStart(2, 0, 0, bytes, 20);
+  EXPECT_TRUE(rig.px->fromMacroStart(2, 0, 0, bytes, 20));
   rig.px->ifClose();
   const auto& core = rig.device->module();
   EXPECT_EQ(names(core.received()), (std::vector<std::string>{"userModeIn", "flashMacro", "dotQuery",
                                                               "writeMemorySw", "dotQuery", "userModeOut"}));
   EXPECT_EQ(core.memory().memorySwitch[19], 130);
   EXPECT_EQ(core.memory().flashMacro[1], bytes);
+}
+
+TEST(Sequence, macro_start_ends_at_a_query_left_unanswered) {
+  // The n-th answer of the module never comes: nothing after that query is sent.
+  const std::pair<std::size_t, std::vector<std::string>> cases[] = {
+      {0, {"userModeIn"}},
+      {1, {"userModeIn", "flashMacro", "dotQuery"}},
+      {2, {"userModeIn", "flashMacro", "dotQuery", "writeMemorySw", "dotQuery"}},
+  };
+  for (const auto& [silentAnswer, sent] : cases) {
+    Rig rig;
+    rig.device->replyDelaysMs.assign(silentAnswer + 1, 0);
+    rig.device->replyDelaysMs[silentAnswer] = std::nullopt;
+    ASSERT_EQ(rig.px->ifOpen(), 0);
+    EXPECT_FALSE(rig.px->fromMacroStart(2, 0, 0, code(20), 20));
+    rig.px->ifClose();
+    EXPECT_EQ(names(rig.device->module().received()), sent) << silentAnswer;
+    EXPECT_EQ(rig.device->module().memory().memorySwitch[19], silentAnswer == 2 ? 130 : 0);
+  }
 }
 
 TEST(Sequence, start_and_auto_exec) {

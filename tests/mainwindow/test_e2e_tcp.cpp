@@ -166,6 +166,43 @@ TEST_P(CutConnection, fails_the_ram_rewrite) {
 INSTANTIATE_TEST_SUITE_P(e2e, CutConnection, testing::ValuesIn(kCuts),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// A module that closes the connection during the check's second query: one answer came, the other never
+// will. The check fails as with no module, and no command follows it.
+struct CheckCutCase {
+  const char* name;
+  std::size_t wireBytes;  // the module closes once this many have arrived; the check sends 10
+  bool rewrite;           // ReWrite RAM, else Port Check
+};
+
+const CheckCutCase kCheckCuts[] = {
+    {"port_check_at_8", 8, false},
+    {"port_check_at_9", 9, false},
+    {"rewrite_at_8", 8, true},
+    {"rewrite_at_9", 9, true},
+};
+
+class CheckCut : public TcpEndToEnd, public testing::WithParamInterface<CheckCutCase> {};
+
+TEST_P(CheckCut, fails_the_check_with_the_response_error) {
+  chooseTcp(sim->tcpPort());
+  compile("PX-5200");
+  sim->setHangUpAfter(GetParam().wireBytes);
+  if (GetParam().rewrite)
+    form->menuRewrite_Click(0);
+  else
+    form->MenuPortCheck_Click();
+  ASSERT_EQ(prompter.boxes.size(), 1u) << prompter.texts().join("|").toStdString();
+  EXPECT_EQ(prompter.boxes[0].title, "Comm Error");
+  EXPECT_TRUE(prompter.boxes[0].text.startsWith("Responce Error!\r\n"));
+  EXPECT_TRUE(form->progress().text().endsWith(": Responce Error!")) << form->progress().text().toStdString();
+  EXPECT_LE(sim->wire().size(), 10u);
+  EXPECT_TRUE(sim->memory().ramMacro.empty());
+  EXPECT_FALSE(form->PX().isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(e2e, CheckCut, testing::ValuesIn(kCheckCuts),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(TcpEndToEnd, a_port_nobody_answers_on_gives_the_response_error) {
   // Bound and not listening: the connect is refused, and nobody else can take the port meanwhile.
   const int held = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -419,6 +419,20 @@ TEST_F(SerialPortTest, purge_drops_pending_input) {
   EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(got.count)), "new");
 }
 
+TEST_F(SerialPortTest, purge_input_drops_what_came_in_and_keeps_what_goes_out) {
+  openDefault();
+  // Written before the purge, not yet read by the peer.
+  ASSERT_EQ(port.write(bytesOf("keep")).count, 4u);
+  pty.send("stale");
+  std::this_thread::sleep_for(200ms);  // for "stale" to reach the port's side
+  port.purgeInput();
+  pty.send("new");
+  std::vector<std::uint8_t> buffer(3);
+  const IoResult got = port.read(buffer, kArrival);
+  EXPECT_EQ(std::string(buffer.begin(), buffer.begin() + static_cast<long>(got.count)), "new");
+  EXPECT_EQ(pty.receive(4), "keep");
+}
+
 TEST(SerialPortClosed, calls_on_a_closed_port_fail_at_once) {
   SerialPort port;
   std::vector<std::uint8_t> buffer(2);
@@ -427,6 +441,7 @@ TEST(SerialPortClosed, calls_on_a_closed_port_fail_at_once) {
   EXPECT_EQ(port.drain(), PortError::Io);
   EXPECT_FALSE(port.cts());
   port.purge();
+  port.purgeInput();
   port.close();
   EXPECT_FALSE(port.isOpen());
 }

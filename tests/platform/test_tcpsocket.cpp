@@ -221,6 +221,34 @@ TEST(TcpSocket, close_takes_what_the_peer_sent_so_the_peer_sees_an_orderly_end) 
   EXPECT_EQ(n, 0) << std::strerror(errno);
 }
 
+TEST(TcpSocket, a_discard_takes_what_came_without_waiting_and_tells_a_closed_peer) {
+  Listener listener;
+  TcpSocket socket;
+  ASSERT_TRUE(connectTo(socket, listener.port()));
+  const int peer = listener.accept();
+  // Nothing there: it returns at once.
+  const auto begin = Clock::now();
+  EXPECT_EQ(socket.discardInput(), PortError::None);
+  EXPECT_LT(Clock::now() - begin, milliseconds(500));
+  const std::uint8_t stale[6] = {'X', ':', ' ', '1', '2', '8'};
+  ASSERT_EQ(::send(peer, stale, sizeof stale, 0), 6);
+  std::this_thread::sleep_for(milliseconds(20));
+  EXPECT_EQ(socket.discardInput(), PortError::None);
+  const std::uint8_t fresh[2] = {'O', 'K'};
+  ASSERT_EQ(::send(peer, fresh, sizeof fresh, 0), 2);
+  std::uint8_t into[8] = {};
+  IoResult got = socket.read(into, milliseconds(2000));
+  EXPECT_EQ(std::string(into, into + got.count), "OK");
+  listener.closePeer();
+  PortError closed = PortError::None;
+  const auto limit = Clock::now() + milliseconds(2000);
+  while (closed == PortError::None && Clock::now() < limit) {
+    closed = socket.discardInput();
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+  EXPECT_EQ(closed, PortError::HungUp);
+}
+
 // --- faults through the seam ---
 
 class ScriptedCalls : public SocketCalls {
