@@ -12,7 +12,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
@@ -22,7 +21,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
-#include <QToolButton>
 #include <QUrl>
 #include <QWheelEvent>
 #include <algorithm>
@@ -664,9 +662,10 @@ class FramesFollowEntries : public testing::Test {
     FrameControls& f = frame(std::clamp(s.frame, 0, kFrames - 1));
     switch (s.op) {
       case Op::ClickLabel:
-        // Past the end of the text, where the caret then stands.
+        // The caret then goes to the end, where the model puts the keys typed next.
         QTest::mouseClick(f.txtLabel, Qt::LeftButton, {},
                           QPoint(f.txtLabel->width() - 4, f.txtLabel->height() / 2));
+        QTest::keyClick(f.txtLabel, Qt::Key_End);
         break;
       case Op::ClickAddress:
         QTest::mouseClick(f.txtAdrs, Qt::LeftButton);
@@ -1049,6 +1048,14 @@ const NamedCase kNamedCases[] = {
      -1,
      {clickLabel(3), clickFrame(1), insBlank(true), type("cd")},
      {"A", "Image0000", "B", "C", "Dcd", "E", "F", "G", "H", "I", "J", "K", "L"},
+     "",
+     2},
+    // A box past the append slot belongs to no entry, nor to the slot that Add brings into its frame.
+    {"keys_in_a_frame_past_the_slot_reach_no_entry_added_there",
+     1,
+     -1,
+     {clickLabel(3), add(0), add(1), type("cd")},
+     {"A", "Image0000", "Image0001"},
      "",
      2},
     // The label typed into the frame after the last image.
