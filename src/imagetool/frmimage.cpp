@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QToolBar>
 #include <QUrl>
@@ -63,6 +64,20 @@ std::int16_t checkValue(Qt::CheckState state) {
 
 int pixels(int twips) {
   return twips / kTwipsPerPixel;
+}
+
+// The box shows `area` as its current item where its list offers it, so the list opens there and a focus
+// leaving the box finds its text equal to the item (QComboBox takes a difference for a choice). An area the
+// list lacks, or none, shows as text alone: it names no item, so it is taken for no choice either.
+void showArea(QComboBox& box, const QString& area) {
+  const int index = box.findText(area);
+  box.setCurrentIndex(index);
+  if (index < 0) box.setEditText(area);
+}
+
+// The boxes of a frame that take the focus, in the same order for every frame.
+std::array<QWidget*, 4> focusBoxes(const FrameControls& f) {
+  return {f.txtLabel, f.CmbPage, f.txtAdrs, f.Check1};
 }
 
 std::vector<std::string> localFiles(const QMimeData& data) {
@@ -364,10 +379,11 @@ void FrmImage::updateSelection() {
     FrameControls& f = frames[static_cast<std::size_t>(i)];
     f.Frame->setFrameShape(QFrame::NoFrame);
     f.LblNum->setText(QString::number(list_.imgTop + i + 1));
+    const QSignalBlocker block(f.CmbPage);
     const QString text = f.CmbPage->currentText();
     f.CmbPage->clear();
     for (std::string_view area : model.imageMemoryChoices) f.CmbPage->addItem(fromStd(area));
-    f.CmbPage->setEditText(text);
+    showArea(*f.CmbPage, text);
   }
   const bool hasRam = capacities_.ramCapacity > 0;
   ram.caption->setVisible(hasRam);
@@ -403,6 +419,7 @@ void FrmImage::convertList() {
 void FrmImage::updateViewer() {
   if (drawing_) return;
   drawing_ = true;
+  const FrameFocus focus = frameFocus();
   Text1->setText(QString::number(list_.count()));
   allocation_ = allocateMemory(list_, capacities_);
   list_.imgCurrent = std::clamp(list_.imgCurrent, 0, list_.count());
@@ -412,8 +429,7 @@ void FrmImage::updateViewer() {
   VScroll1->setPageStep(ImageList::kFrames);
   VScroll1->setValue(list_.imgTop);
   for (int i = 0; i < ImageList::kFrames; ++i) drawFrame(i);
-  followFocus(drawnTop_);
-  drawnTop_ = list_.imgTop;
+  followFocus(focus);
   markDuplicates();
   showUsage();
   drawing_ = false;
@@ -422,6 +438,11 @@ void FrmImage::updateViewer() {
 void FrmImage::drawFrame(int i) {
   FrameControls& f = frames[static_cast<std::size_t>(i)];
   const int n = list_.imgTop + i;
+  // What the boxes show is the entry's, not an edit of it: no handler of theirs runs.
+  const QSignalBlocker blockLabel(f.txtLabel);
+  const QSignalBlocker blockArea(f.CmbPage);
+  const QSignalBlocker blockCheck(f.Check1);
+  drawnEntries_[static_cast<std::size_t>(i)] = list_.idAt(n);
   QPalette palette = f.Frame->palette();
   palette.setColor(QPalette::Window,
                    n == list_.imgCurrent ? kSelectedColour : QFrame().palette().color(QPalette::Button));
@@ -434,7 +455,7 @@ void FrmImage::drawFrame(int i) {
     for (QLabel* label : {f.FileName, f.Path, f.Resolution, f.txtPage}) label->clear();
     f.txtLabel->setText(QString::fromStdString(list_.at(n).imgLabel));
     f.txtAdrs->clear();
-    f.CmbPage->setEditText(QString());
+    showArea(*f.CmbPage, QString());
     f.Check1->setEnabled(true);
     f.Check1->setCheckState(Qt::PartiallyChecked);
     f.Image->hide();
@@ -445,7 +466,7 @@ void FrmImage::drawFrame(int i) {
   f.txtLabel->setText(QString::fromStdString(r.imgLabel));
   f.FileName->setText(QString::fromStdString(r.imgFileName));
   f.Path->setText(QString::fromStdString(r.imgPath));
-  f.CmbPage->setEditText(QString::fromStdString(r.imgMemory));
+  showArea(*f.CmbPage, QString::fromStdString(r.imgMemory));
   f.txtPage->setText(QString::number(r.imgPage));
   f.txtAdrs->setText(QString::number(r.imgAddress));
   f.Check1->setEnabled(true);
@@ -491,26 +512,35 @@ void FrmImage::drawPicture(int i, const ImageRecord& r) {
   f.Image->setProperty("loaded", true);
 }
 
-void FrmImage::followFocus(int oldTop) {
-  QWidget* focus = QApplication::focusWidget();
-  if (oldTop == list_.imgTop || !focus) return;
-  // The controls of a frame that take the focus, in the same order for every frame.
-  const auto controls = [this](int i) {
-    const FrameControls& f = frames[static_cast<std::size_t>(i)];
-    return std::array<QWidget*, 4>{f.txtLabel, f.CmbPage, f.txtAdrs, f.Check1};
-  };
+FrmImage::FrameFocus FrmImage::frameFocus() {
+  // The window's own focus widget, active or not: while a dialog is up it is where the focus goes back to.
+  QWidget* focus = focusWidget();
+  if (!focus) return {};
   for (int i = 0; i < ImageList::kFrames; ++i) {
-    const auto boxes = controls(i);
-    for (std::size_t k = 0; k < boxes.size(); ++k) {
-      if (boxes[k] != focus && !boxes[k]->isAncestorOf(focus)) continue;
-      const int to = oldTop + i - list_.imgTop;
-      if (to >= 0 && to < ImageList::kFrames) {
-        controls(to)[k]->setFocus();
-      } else {
-        focus->clearFocus();
-      }
-      return;
-    }
+    const auto boxes = focusBoxes(frames[static_cast<std::size_t>(i)]);
+    for (std::size_t k = 0; k < boxes.size(); ++k)
+      if (boxes[k] == focus || boxes[k]->isAncestorOf(focus))
+        return {i, k, drawnEntries_[static_cast<std::size_t>(i)]};
+  }
+  return {};
+}
+
+void FrmImage::followFocus(const FrameFocus& before) {
+  if (before.frame < 0) return;
+  int to = -1;
+  if (before.entry == ImageList::kNoEntry) {
+    // A box past the append slot belongs to no entry: it keeps the focus only while its frame shows none.
+    if (drawnEntries_[static_cast<std::size_t>(before.frame)] == ImageList::kNoEntry) to = before.frame;
+  } else if (const int n = list_.indexOf(before.entry); n >= 0) {
+    to = n - list_.imgTop;
+  }
+  if (to == before.frame) return;
+  if (to >= 0 && to < ImageList::kFrames) {
+    focusBoxes(frames[static_cast<std::size_t>(to)])[before.box]->setFocus();
+  } else {
+    // Out of the frames, to the window itself: with no focus widget at all, its next activation would give
+    // the focus to the first box.
+    setFocus();
   }
 }
 

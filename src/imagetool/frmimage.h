@@ -3,10 +3,12 @@
 // Layer: image tool (Qt).
 //
 // Every edit goes through a list operation of ImageList and ends in updateViewer, which allocates the
-// memory for the selected model and redraws the frames. The window owns the list the compiler reads. While
-// it is shown the main window is hidden; Close (the menu, the Door key or the close box) writes imgpath.tmp,
-// hides the window, keeps the list and shows the main window again. New, Open and quitting ask before
-// unsaved changes are dropped. Boxes and file dialogs go through the host's Prompter.
+// memory for the selected model and redraws the frames. A frame shows an entry: what belongs to the entry
+// (its label, area, selection, the focus in one of its boxes) follows the entry when entries move under
+// the frames, and drawing a frame runs none of its boxes' handlers. The window owns the list the compiler
+// reads. While it is shown the main window is hidden; Close (the menu, the Door key or the close box) writes
+// imgpath.tmp, hides the window, keeps the list and shows the main window again. New, Open and quitting ask
+// before unsaved changes are dropped. Boxes and file dialogs go through the host's Prompter.
 #pragma once
 
 #include <QMainWindow>
@@ -146,9 +148,16 @@ class FrmImage : public QMainWindow, public widgets::ImageToolWindow {
   void Form_Load();
   void drawFrame(int i);
   void drawPicture(int i, const ImageRecord& r);
-  // After a scroll the focus stays with its entry, or leaves the frames with it, so that keys typed next
-  // never reach the entry that scrolled into the focused frame.
-  void followFocus(int oldTop);
+  // The box of a frame that holds the window's focus, and the entry the frame showed then.
+  struct FrameFocus {
+    int frame = -1;  // -1: the focus is not in a frame
+    std::size_t box = 0;
+    ImageList::EntryId entry = ImageList::kNoEntry;
+  };
+  FrameFocus frameFocus();
+  // After a redraw the focus is in the same box of the frame that shows its entry now, or out of the frames
+  // when the entry left the view or the list, so that keys typed next never reach another entry.
+  void followFocus(const FrameFocus& before);
   void markDuplicates();
   void showUsage();
   // The dialog on the entry imgCurrent with `flag` preset; true for "OK".
@@ -173,8 +182,9 @@ class FrmImage : public QMainWindow, public widgets::ImageToolWindow {
     int heightDots = -1;
   };
   std::array<Shown, ImageList::kFrames> shown_{};
+  // The entry each frame showed at the last redraw; kNoEntry past the append slot.
+  std::array<ImageList::EntryId, ImageList::kFrames> drawnEntries_{};
   bool drawing_ = false;
-  int drawnTop_ = 0;  // the entry the first frame showed at the last redraw
 };
 
 }  // namespace kelmore::imagetool

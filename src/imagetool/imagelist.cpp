@@ -45,6 +45,18 @@ ImageRecord& ImageList::slot(int index) {
   return append_;
 }
 
+ImageList::EntryId ImageList::idAt(int index) const {
+  if (index >= 0 && index < count()) return ids_[static_cast<std::size_t>(index)];
+  return index == count() ? appendId_ : kNoEntry;
+}
+
+int ImageList::indexOf(EntryId id) const {
+  if (id == kNoEntry) return -1;
+  if (id == appendId_) return count();
+  const auto it = std::ranges::find(ids_, id);
+  return it == ids_.end() ? -1 : static_cast<int>(it - ids_.begin());
+}
+
 ImageEntry ImageList::imageAt(int index) const {
   const ImageRecord& r = at(index);
   return {r.imgLabel, r.imgX, r.imgY, r.imgPage, r.imgMemory, r.imgAddress};
@@ -66,7 +78,10 @@ void ImageList::clear() {
 void ImageList::assign(std::vector<ImageRecord> records) {
   if (records.size() > static_cast<std::size_t>(kImgMax)) records.resize(kImgMax);
   entries_ = std::move(records);
+  ids_.clear();
+  for (std::size_t i = 0; i < entries_.size(); ++i) ids_.push_back(nextId_++);
   append_ = {};
+  appendId_ = nextId_++;
   labelCounts_.clear();
   labelHint_ = 0;
   for (const auto& r : entries_) countLabel(r.imgLabel, 1);
@@ -134,29 +149,36 @@ void ImageList::place(int index, std::int16_t page, std::int32_t address) {
   r.imgAddress = address;
 }
 
-void ImageList::insertRecord(int position, ImageRecord record) {
+void ImageList::insertRecord(int position, ImageRecord record, bool named) {
   position = std::clamp(position, 0, count());
+  EntryId id = nextId_++;
+  if (position == count()) {
+    // The record comes where the append slot was: it is the entry the slot became, label typed there and all.
+    if (record.imgLabel.empty()) record.imgLabel = std::exchange(append_.imgLabel, {});
+    id = std::exchange(appendId_, id);
+  }
+  if (named && record.imgLabel.empty()) record.imgLabel = newLabelName();
   countLabel(record.imgLabel, 1);
   entries_.insert(entries_.begin() + position, std::move(record));
+  ids_.insert(ids_.begin() + position, id);
 }
 
 void ImageList::eraseRecord(int position) {
   countLabel(entries_[static_cast<std::size_t>(position)].imgLabel, -1);
   entries_.erase(entries_.begin() + position);
+  ids_.erase(ids_.begin() + position);
 }
 
 void ImageList::appendSlot() {
   if (count() >= kImgMax) return;
-  ImageRecord record = std::move(append_);
-  append_ = {};
-  insertRecord(count(), std::move(record));
+  ImageRecord record = std::exchange(append_, {});
+  insertRecord(count(), std::move(record), false);
 }
 
 void ImageList::removeImage() {
   if (imgCurrent < 0 || imgCurrent >= count()) return;
+  // The append slot is no part of the removed entry: a label typed there stays.
   eraseRecord(imgCurrent);
-  // The whole slot is cleared: nothing of the removed entries comes back in the append slot.
-  append_ = {};
 }
 
 std::vector<ImageRecord> ImageList::bitmapRecords(const std::vector<std::string>& paths, ListUi& ui,
@@ -206,7 +228,6 @@ int ImageList::insertBitmaps(int position, std::vector<ImageRecord> records, Lis
       ui.message(listFullMessage());
       break;
     }
-    if (record.imgLabel.empty()) record.imgLabel = newLabelName();
     insertRecord(position + inserted, std::move(record));
     ++inserted;
   }
@@ -222,10 +243,8 @@ void ImageList::addImageAtEnd(ListUi& ui) {
   imgCurrent = count();
   const std::vector<std::string> paths = ui.chooseBitmaps();
   if (paths.empty()) return;
-  std::vector<ImageRecord> records = bitmapRecords(paths, ui, true);
   // The first image fills the append slot and keeps the label typed there.
-  if (!records.empty()) records.front().imgLabel = std::exchange(append_.imgLabel, {});
-  const int inserted = insertBitmaps(count(), std::move(records), ui);
+  const int inserted = insertBitmaps(count(), bitmapRecords(paths, ui, true), ui);
   if (inserted > 0) imgTop = std::max(imgCurrent + inserted - 1 - 7, imgTop);
 }
 
@@ -272,19 +291,26 @@ void ImageList::insertBlank(int position, ListUi& ui) {
   }
   position = std::clamp(position, 0, count());
   ImageRecord record;
-  record.imgLabel = newLabelName();
   record.imgCheck = 1;
   record.imgMemory = "VRAM";
   // The dialog proposes the size of the entry that moves up (or of the append slot).
   record.imgX = at(position).imgX;
   record.imgY = at(position).imgY;
+  // A blank given up hands back what it took from the append slot.
+  const ImageRecord slotBefore = append_;
+  const EntryId slotIdBefore = appendId_;
+  const bool atSlot = position == count();
   insertRecord(position, std::move(record));
   imgCurrent = position;
   if (ui.editParameters()) {
     imgCurrent += 1;
     if (position - imgTop > 6) imgTop = imgCurrent - 7;
   } else {
-    removeImage();
+    eraseRecord(position);
+    if (atSlot) {
+      append_ = slotBefore;
+      appendId_ = slotIdBefore;
+    }
   }
   if (imgCurrent - imgTop > 7) imgTop += 1;
 }

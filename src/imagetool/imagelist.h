@@ -4,7 +4,9 @@
 //
 // Entries 0..count()-1 are images; slot count() is the blank append slot, explicit state that a frame's
 // memory choice may fill before the entry is appended. `imgCurrent` runs 0..count() (count() selects the
-// append slot), `imgTop` is the entry in the first of the eight preview frames. The list serves the
+// append slot), `imgTop` is the entry in the first of the eight preview frames. Every entry and the slot
+// carry an identity that follows them as entries are inserted and removed before them; an entry that comes
+// in at the slot's place takes the slot's identity and the label typed there. The list serves the
 // compiler's CopyBmp through ImageListView. Message boxes, the file chooser and the parameter dialog reach
 // the operations through ListUi; every image that enters the list has passed the checks of imagefile.h.
 #pragma once
@@ -51,6 +53,10 @@ class ImageList : public ImageListView {
   static constexpr int kImgMax = kMaxImages;
   static constexpr int kFrames = 8;
 
+  // An entry's identity while it is in the list (the append slot's while it is the slot); never reused.
+  using EntryId = std::uint64_t;
+  static constexpr EntryId kNoEntry = 0;
+
   int imgCurrent = 0;
   int imgTop = 0;
 
@@ -60,6 +66,10 @@ class ImageList : public ImageListView {
   // Entry `index` (0..count(); count() is the append slot). Beyond the slot: a blank record.
   const ImageRecord& at(int index) const;
   const std::vector<ImageRecord>& entries() const { return entries_; }
+  // The identity of entry `index` (0..count(); count() is the append slot); kNoEntry beyond the slot.
+  EntryId idAt(int index) const;
+  // Where the entry of `id` is now (count() for the append slot); -1 once it has left the list.
+  int indexOf(EntryId id) const;
 
   // True while the entries differ from those last assigned or saved: the content counts, not the edits
   // that led to it (an entry inserted and taken out again is no change). The page and, outside "VRAM" and
@@ -89,7 +99,9 @@ class ImageList : public ImageListView {
   // The append slot becomes the last entry.
   void appendSlot();
 
-  // The list operations of the window. Each clamps the selection and top as the window expects.
+  // The list operations of the window. Each clamps the selection and top as the window expects. Whatever
+  // they put at the append slot's place fills the slot: the first such entry takes the label typed there.
+  // Removing another entry, or a blank given up, leaves the slot as it is.
   void removeImage();
   void addImageAtEnd(ListUi& ui);
   void insertImage(int position, ListUi& ui);
@@ -105,17 +117,21 @@ class ImageList : public ImageListView {
 
  private:
   ImageRecord& slot(int index);
-  void insertRecord(int position, ImageRecord record);
+  // Puts `record` at `position`; at the append slot's place it takes the slot's identity and, having no label
+  // of its own, the slot's label. A record still without a label gets a new label name when `named`.
+  void insertRecord(int position, ImageRecord record, bool named = true);
   void eraseRecord(int position);
   void countLabel(const std::string& label, int delta);
   // Files to records: bitmaps only; refusals are told through `ui` (non-bitmaps only when `tellNotBmp`).
   std::vector<ImageRecord> bitmapRecords(const std::vector<std::string>& paths, ListUi& ui, bool tellNotBmp);
-  // Inserts the records at `position` while there is room, with new labels where they have none; the number
-  // inserted.
+  // Inserts the records at `position` while there is room; the number inserted.
   int insertBitmaps(int position, std::vector<ImageRecord> records, ListUi& ui);
 
   std::vector<ImageRecord> entries_;
+  std::vector<EntryId> ids_;  // beside entries_
   ImageRecord append_;
+  EntryId nextId_ = kNoEntry + 1;
+  EntryId appendId_ = nextId_++;
   std::unordered_map<std::string, int> labelCounts_;
   // Every candidate label below this index is taken (adding labels keeps it true; a removed or changed
   // label resets it), so label names for a long drop are found without a search from the start.

@@ -321,6 +321,110 @@ TEST_F(ListOps, height_off_the_bands_is_taken_with_a_note) {
                              "tall.bmp"}));
 }
 
+// A label typed into the append slot stays there until an entry comes at the slot's place, which takes it;
+// edits elsewhere leave it.
+struct SlotLabelCase {
+  const char* name;
+  int selected;  // before the edit; 3 is the append slot
+  std::function<void(ImageList&, FakeUi&, const BitmapFolder&)> edit;
+  Labels labels;
+  std::string slotLabel;
+};
+const SlotLabelCase kSlotLabels[] = {
+    {"remove_of_another_entry", 1, [](ImageList& l, FakeUi&, const BitmapFolder&) { l.removeImage(); },
+     Labels{"L0", "L2"}, "Logo"},
+    {"blank_cancelled", 1,
+     [](ImageList& l, FakeUi&, const BitmapFolder&) {
+       FakeUi cancel;
+       l.insertBlank(l.imgCurrent, cancel);
+     },
+     Labels{"L0", "L1", "L2"}, "Logo"},
+    {"blank_cancelled_on_the_slot", 3,
+     [](ImageList& l, FakeUi&, const BitmapFolder&) {
+       FakeUi cancel;
+       l.insertBlank(l.imgCurrent, cancel);
+     },
+     Labels{"L0", "L1", "L2"}, "Logo"},
+    {"blank_set_on_the_slot", 3,
+     [](ImageList& l, FakeUi& ui, const BitmapFolder&) {
+       ui.dialogAnswers = {true};
+       l.insertBlank(l.imgCurrent, ui);
+     },
+     Labels{"L0", "L1", "L2", "Logo"}, ""},
+    {"image_inserted_on_the_slot", 3,
+     [](ImageList& l, FakeUi& ui, const BitmapFolder& dir) {
+       ui.choices = {{dir.bmp("a.bmp", 8, 8), dir.bmp("b.bmp", 8, 8)}};
+       l.insertImage(l.imgCurrent, ui);
+     },
+     Labels{"L0", "L1", "L2", "Logo", "Image0000"}, ""},
+    {"image_inserted_elsewhere", 1,
+     [](ImageList& l, FakeUi& ui, const BitmapFolder& dir) {
+       ui.choices = {{dir.bmp("a.bmp", 8, 8)}};
+       l.insertImage(l.imgCurrent, ui);
+     },
+     Labels{"L0", "Image0000", "L1", "L2"}, "Logo"},
+    {"image_added", 1,
+     [](ImageList& l, FakeUi& ui, const BitmapFolder& dir) {
+       ui.choices = {{dir.bmp("a.bmp", 8, 8)}};
+       l.addImageAtEnd(ui);
+     },
+     Labels{"L0", "L1", "L2", "Logo"}, ""},
+    {"dropped_on_the_slot", 1,
+     [](ImageList& l, FakeUi& ui, const BitmapFolder& dir) {
+       l.dropFilesOnImage(3, {dir.bmp("a.bmp", 8, 8)}, ui);
+     },
+     Labels{"L0", "L1", "L2", "Logo"}, ""},
+    {"dropped_on_the_window", 1,
+     [](ImageList& l, FakeUi& ui, const BitmapFolder& dir) {
+       l.dropFilesOnForm({dir.bmp("a.bmp", 8, 8)}, ui);
+     },
+     Labels{"L0", "L1", "L2", "Logo"}, ""},
+};
+
+void PrintTo(const SlotLabelCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class SlotLabel : public ListOps, public testing::WithParamInterface<SlotLabelCase> {};
+
+TEST_P(SlotLabel, stays_until_an_entry_comes_there) {
+  const SlotLabelCase& c = GetParam();
+  fill(3);
+  list.setLabel(3, "Logo");
+  list.imgCurrent = c.selected;
+  c.edit(list, ui, dir);
+  EXPECT_EQ(labels(list), c.labels);
+  EXPECT_EQ(list.at(list.count()).imgLabel, c.slotLabel);
+}
+
+INSTANTIATE_TEST_SUITE_P(edits, SlotLabel, testing::ValuesIn(kSlotLabels),
+                         [](const auto& i) { return std::string(i.param.name); });
+
+// An entry's identity follows it as entries come and go before it; the append slot's goes to the entry that
+// comes at its place, and a given-up blank hands it back.
+TEST_F(ListOps, identities_follow_their_entries) {
+  fill(3);
+  const ImageList::EntryId second = list.idAt(1);
+  const ImageList::EntryId slot = list.idAt(3);
+  EXPECT_EQ(list.idAt(4), ImageList::kNoEntry);
+  ui.choices = {{dir.bmp("a.bmp", 8, 8)}};
+  list.insertImage(0, ui);
+  EXPECT_EQ(list.indexOf(second), 2);
+  list.imgCurrent = 4;
+  list.insertBlank(4, ui);  // cancelled
+  EXPECT_EQ(list.indexOf(slot), 4);
+  ui.choices = {{dir.bmp("b.bmp", 8, 8)}};
+  list.addImageAtEnd(ui);
+  EXPECT_EQ(list.indexOf(slot), 4) << "the added image is the slot that was";
+  EXPECT_NE(list.idAt(5), slot);
+  list.imgCurrent = 2;
+  list.removeImage();
+  EXPECT_EQ(list.indexOf(second), -1);
+  EXPECT_EQ(list.indexOf(slot), 3);
+  list.assign({record("A", "FROM", 8, 8)});
+  EXPECT_EQ(list.indexOf(slot), -1) << "a new list has entries of its own";
+}
+
 TEST_F(ListOps, the_compiler_view_reads_entries_and_guards_slots) {
   list.assign({record("Logo", "F 1", 128, 64, 0)});
   list.place(0, 1, 512);
