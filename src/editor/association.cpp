@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "common/text.h"
@@ -99,14 +100,6 @@ std::string mergedMimeApps(const std::string& old) {
   return text;
 }
 
-AssociationResult writeFile(const fs::path& path, const std::string& bytes) {
-  std::error_code ec;
-  fs::create_directories(path.parent_path(), ec);
-  if (ec) return {false, path.parent_path().string() + ": " + ec.message()};
-  const platform::WriteResult written = platform::writeFileAtomic(path, bytes);
-  return {written.ok, written.error};
-}
-
 // The user's MIME cache is rebuilt by the desktop's own tool; without it the files still take effect
 // the next time the desktop rebuilds the cache itself.
 AssociationResult refreshMimeDatabase(const fs::path& mimeDir) {
@@ -159,21 +152,29 @@ AssociationResult registerTvrAssociation(const AssociationPlaces& places, const 
     return {false, programText + ": not a usable program path"};
 
   const fs::path mimeDir = places.dataHome / "mime";
-  AssociationResult r = writeFile(mimeDir / "packages" / kTvrMimePackageFile, tvrMimePackage());
-  if (!r.ok) return r;
-
-  std::error_code iconError;
-  const bool iconUsable = !icon.empty() && fs::is_regular_file(icon, iconError) &&
-                          icon.string().find_first_of("\r\n") == std::string::npos;
-  r = writeFile(places.dataHome / "applications" / kDesktopFile,
-                desktopEntry(desktopExecLine(program), iconUsable ? icon.string() : std::string()));
-  if (!r.ok) return r;
-
   const fs::path mimeApps = places.configHome / "mimeapps.list";
   const platform::FileRead old = platform::readRegularFile(mimeApps, kMaxMimeAppsBytes);
   if (!old.ok() && old.error != platform::ReadError::Missing) return {false, old.message};
-  r = writeFile(mimeApps, mergedMimeApps(old.bytes));
-  if (!r.ok) return r;
+  std::error_code iconError;
+  const bool iconUsable = !icon.empty() && fs::is_regular_file(icon, iconError) &&
+                          icon.string().find_first_of("\r\n") == std::string::npos;
+  const std::pair<fs::path, std::string> files[] = {
+      {mimeDir / "packages" / kTvrMimePackageFile, tvrMimePackage()},
+      {places.dataHome / "applications" / kDesktopFile,
+       desktopEntry(desktopExecLine(program), iconUsable ? icon.string() : std::string())},
+      {mimeApps, mergedMimeApps(old.bytes)},
+  };
+  // The three take effect together or not at all: a failure part-way would leave the desktop with an entry
+  // for a type it does not know, or a default nobody asked for, and the user's mimeapps.list changed.
+  platform::FileBatch batch;
+  for (const auto& [path, bytes] : files) {
+    std::error_code ec;
+    fs::create_directories(path.parent_path(), ec);
+    if (ec) return {false, path.parent_path().string() + ": " + ec.message()};
+    if (const platform::WriteResult staged = batch.stage(path, bytes); !staged.ok)
+      return {false, staged.error};
+  }
+  if (const platform::WriteResult written = batch.commit(); !written.ok) return {false, written.error};
 
   return refreshMimeDatabase(mimeDir);
 }

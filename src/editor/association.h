@@ -32,7 +32,7 @@ struct AssociationResult {
   std::string error;  // what failed, when not ok
 };
 
-// Writes (atomically) the MIME package, the desktop entry and the default-application line, keeping
+// Writes the MIME package, the desktop entry and the default-application line, all three or none, keeping
 // every other line of mimeapps.list (the icon only when that file exists); then refreshes the user's MIME
 // database when the tool is installed.
 AssociationResult registerTvrAssociation(const AssociationPlaces& places,

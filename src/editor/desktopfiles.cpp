@@ -14,12 +14,6 @@ namespace {
 constexpr const char* kProgram = "kelmore";
 constexpr const char* kThemeIcon = "kelmore";
 
-bool write(const std::filesystem::path& path, const std::string& bytes) {
-  const kelmore::platform::WriteResult written = kelmore::platform::writeFileAtomic(path, bytes);
-  if (!written.ok) std::fprintf(stderr, "kelmore-desktop-files: %s\n", written.error.c_str());
-  return written.ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -31,8 +25,12 @@ int main(int argc, char** argv) {
   const std::filesystem::path folder = argv[1];
   std::error_code ec;
   std::filesystem::create_directories(folder, ec);
-  const bool ok = write(folder / editor::kDesktopFile,
-                        editor::desktopEntry(editor::desktopExecLine(kProgram), kThemeIcon)) &&
-                  write(folder / editor::kTvrMimePackageFile, editor::tvrMimePackage());
-  return ok ? 0 : 1;
+  // Both or neither: the entry names the type the package defines.
+  kelmore::platform::FileBatch batch;
+  kelmore::platform::WriteResult written = batch.stage(
+      folder / editor::kDesktopFile, editor::desktopEntry(editor::desktopExecLine(kProgram), kThemeIcon));
+  if (written.ok) written = batch.stage(folder / editor::kTvrMimePackageFile, editor::tvrMimePackage());
+  if (written.ok) written = batch.commit();
+  if (!written.ok) std::fprintf(stderr, "kelmore-desktop-files: %s\n", written.error.c_str());
+  return written.ok ? 0 : 1;
 }

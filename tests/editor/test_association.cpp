@@ -85,5 +85,48 @@ TEST_F(Association, failure_is_reported) {
   EXPECT_EQ(relative.error, "kelmore: not a usable program path");
 }
 
+// A registration refused at any of its three files changes none of them: the desktop never holds an entry
+// without its type, nor a default for an entry that is not there.
+struct RefusedCase {
+  const char* name;
+  const char* blocked;  // the file, under the temporary root, that is a folder rather than a file
+};
+const RefusedCase kRefused[] = {
+    {"mime_package", "data/mime/packages/kelmore-vantelfile.xml"},
+    {"desktop_entry", "data/applications/kelmore.desktop"},
+    {"mimeapps_list", "config/mimeapps.list"},
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class AssociationRefused : public Association, public testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(AssociationRefused, changes_none_of_its_files) {
+  const fs::path blocked = root / GetParam().blocked;
+  fs::create_directories(blocked);
+  fs::create_directories(root / "config");
+  const std::string userDefaults = "[Default Applications]\ntext/html=b.desktop\n";
+  if (blocked != root / "config/mimeapps.list") std::ofstream(root / "config/mimeapps.list") << userDefaults;
+
+  const AssociationResult r = registerTvrAssociation(places, "/usr/bin/kelmore", {});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.rfind(blocked.string() + ": ", 0), 0u) << r.error;
+  for (const char* file : {"data/mime/packages/kelmore-vantelfile.xml", "data/applications/kelmore.desktop",
+                           "config/mimeapps.list"}) {
+    const fs::path path = root / file;
+    if (path == blocked) {
+      EXPECT_TRUE(fs::is_directory(path)) << file;
+    } else if (path == root / "config/mimeapps.list") {
+      EXPECT_EQ(readText(path), userDefaults);
+    } else {
+      EXPECT_FALSE(fs::exists(path)) << file;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(association, AssociationRefused, testing::ValuesIn(kRefused),
+                         [](const auto& i) { return std::string(i.param.name); });
+
 }  // namespace
 }  // namespace kelmore::editor

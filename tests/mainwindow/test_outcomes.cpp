@@ -354,7 +354,7 @@ INSTANTIATE_TEST_SUITE_P(outcomes, Named, testing::ValuesIn(kNamed),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Outcomes, a_check_that_fails_on_an_answer_shows_the_no_module_box) {
-  // A half name, a late answer and a cut answer fail the check as no answer at all does.
+  // A half name (the second answer missing) fails the check as no answer at all does.
   for (const bool tcp : {false, true}) {
     Faults halfName;
     halfName.delaysMs = {0, std::nullopt};
